@@ -1,0 +1,25 @@
+// The drawing surface: what the signature composer and the main window's painting draw
+// through. The Qt backend implements it over a painter; tests use a recording surface.
+#pragma once
+
+#include "WinTypes.h"
+
+class TFont;
+
+class TDC {
+public:
+  virtual ~TDC() = default;
+
+  // Metrics of the font now selected, in logical units (pixels). A surface that cannot
+  // supply them (no display, no font) returns false and leaves `tm` untouched.
+  virtual bool GetTextMetrics(TEXTMETRIC& tm) const = 0;
+  // Draws `count` single-byte (Windows-1252) characters of `str` with their top left corner
+  // at (x, y); a count of -1 means up to the terminator.
+  virtual bool TextOut(int x, int y, const char* str, int count = -1) = 0;
+  // Selects the font for later text output; the surface puts its previous font back when it
+  // is destroyed.
+  virtual void SelectObject(const TFont& font) = 0;
+  // Copies the face name of the font actually in use (which may differ from the face asked
+  // for) into `facename`, at most count - 1 characters and a terminator; returns the length.
+  virtual int GetTextFace(int count, char* facename) const = 0;
+};
