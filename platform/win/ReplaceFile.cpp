@@ -63,11 +63,22 @@ bool TReplaceFile::Open(const std::string& hostPath) {
   Discard();
   Failed = false;
   InPlace = false;
+  Special = false;
   Target = FinalTarget(hostPath);
 
   struct stat st;
   const bool exists = stat(Target.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || IsReadOnlyFile(Target))) return false;
+  if (exists && (S_ISDIR(st.st_mode) || IsReadOnlyFile(Target))) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A pipe or a device (a named pipe that feeds a mail client, say) cannot be replaced:
+    // write to it directly, and never wait for a reader that is not there.
+    Fd = ::open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return false;
+    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+    InPlace = true;
+    Special = true;
+    return true;
+  }
 
   std::string temp = DirectoryOf(Target) + "/.zub-XXXXXX";
   Fd = mkstemp(temp.data());
@@ -103,11 +114,11 @@ void TReplaceFile::Write(std::string_view bytes) {
 bool TReplaceFile::Commit() {
   if (Fd < 0) return false;
   bool ok = !Failed;
-  if (ok && InPlace) {
+  if (ok && InPlace && !Special) {
     const off_t end = lseek(Fd, 0, SEEK_CUR);
     ok = end >= 0 && ftruncate(Fd, end) == 0;
   }
-  ok = ok && fsync(Fd) == 0;
+  ok = ok && (Special || fsync(Fd) == 0);
   ok = (::close(Fd) == 0) && ok;
   Fd = -1;
   if (!InPlace) {

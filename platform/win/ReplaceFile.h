@@ -33,6 +33,7 @@ private:
   std::string TempPath;  // empty when writing in place
   int Fd = -1;
   bool InPlace = false;  // a writable target in a directory that takes no new file
+  bool Special = false;  // a pipe or device: written directly, never renamed over
   bool Failed = false;
 };
 
