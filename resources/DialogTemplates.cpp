@@ -1,0 +1,52 @@
+// The dialog templates "OPTDIALOG" (the options dialog) and "ABOUTDLG" (the About box).
+// Positions and sizes are dialog units; the item order is the tab order.
+#include "ZubResources.h"
+
+namespace {
+
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+constexpr DWORD PathEdit = Child | WS_BORDER | WS_TABSTOP;  // no ES_AUTOHSCROLL
+
+constexpr DWORD OptDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+static_assert(OptDialogStyle == 0x90C800C0);
+
+// The seven layout choices form one group, from 101 to 107; "Plate" stands above "Raw".
+constexpr TDialogItem OptItems[] = {
+    {TDialogItemKind::AutoRadioButton, 101, "PlusMinus Box", 12, 13, 66, 12, Child | WS_GROUP},
+    {TDialogItemKind::AutoRadioButton, 102, "Star Box", 12, 25, 66, 12, Child},
+    {TDialogItemKind::AutoRadioButton, 103, "Tilde Box", 12, 37, 53, 12, Child},
+    {TDialogItemKind::AutoRadioButton, 105, "Plate", 12, 49, 38, 12, Child},
+    {TDialogItemKind::AutoRadioButton, 104, "Raw", 12, 61, 38, 12, Child},
+    {TDialogItemKind::AutoRadioButton, 106, "2 Lines", 83, 13, 40, 12, Child},
+    {TDialogItemKind::AutoRadioButton, 107, "3 Lines", 83, 25, 40, 12, Child},
+    {TDialogItemKind::LeftText, -1, "Address File", 8, 84, 58, 8, Child | SS_LEFT | WS_GROUP},
+    {TDialogItemKind::Edit, 120, "", 8, 93, 147, 12, PathEdit},
+    {TDialogItemKind::LeftText, -1, "Quotes File", 8, 110, 60, 8, Child | SS_LEFT | WS_GROUP},
+    {TDialogItemKind::Edit, 121, "", 8, 119, 147, 12, PathEdit},
+    {TDialogItemKind::LeftText, -1, "Signature File", 8, 136, 60, 8, Child | SS_LEFT | WS_GROUP},
+    {TDialogItemKind::Edit, 122, "", 8, 145, 147, 12, PathEdit},
+    {TDialogItemKind::PushButton, 130, "Browse", 162, 92, 35, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::PushButton, 131, "Browse", 162, 118, 35, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::PushButton, 132, "Browse", 162, 144, 35, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::DefPushButton, 140, "OK", 148, 10, 50, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::PushButton, IDCANCEL, "Cancel", 148, 28, 50, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::BlackFrame, -1, "", 8, 10, 129, 67, Child},
+    {TDialogItemKind::AutoCheckBox, 123, "AutoSpace", 151, 67, 51, 12, Child | WS_TABSTOP},
+};
+
+constexpr DWORD AboutStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+
+constexpr TDialogItem AboutItems[] = {
+    {TDialogItemKind::DefPushButton, IDOK, "OK", 105, 76, 50, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::Icon, -1, "ZUBICON", 9, 10, 18, 20, Child},
+    {TDialogItemKind::CenterText, -1, "Quillmate", 37, 13, 114, 8, Child | SS_CENTER},
+    {TDialogItemKind::CenterText, -1, "Version 0.9", 37, 22, 114, 8, Child | SS_CENTER},
+    {TDialogItemKind::CenterText, -1, "(quotes and bugs welcome)", 37, 30, 114, 8, Child | SS_CENTER},
+};
+
+}  // namespace
+
+const TDialogTemplate ZubDialogs[2] = {
+    {"OPTDIALOG", "ZUB Configuration", 13, 24, 208, 166, OptDialogStyle, "MS Sans Serif", 8, OptItems},
+    {"ABOUTDLG", "About ZUB ...", 11, 23, 164, 98, AboutStyle, "MS Sans Serif", 8, AboutItems},
+};
