@@ -1,0 +1,17 @@
+// Runs the built program as a user would from cron or a terminal without a display: its own
+// working directory, a clean environment, no standard input; collects its output and status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TRunResult {
+  int Status = -1;      // exit status, or 128 + signal number
+  std::string Out;      // standard output
+  std::string Err;      // standard error
+};
+
+// `extraEnv` entries ("NAME=value") are added to an environment that holds only PATH, HOME
+// and LANG: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset unless given here.
+TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::vector<std::string>& extraEnv = {});
