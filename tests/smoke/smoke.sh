@@ -1,0 +1,88 @@
+#!/bin/sh
+# One real window under Xvfb: start zub on the bundled example, save through the File menu
+# with keys, open and cancel Configure, take a screenshot, exit through the menu.
+#   smoke.sh ZUB_PROGRAM EXAMPLES_DIR SCREENSHOT_DIR
+# Exits 77 (skipped) only when Xvfb or xdotool is missing.
+set -u
+ZUB=$1 EXAMPLES=$2 SHOTS=$3
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "smoke: $tool is not installed: skipped"; exit 77; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/zub-smoke-XXXXXX")
+XVFB_PID="" ZUB_PID=""
+cleanup() {
+  [ -n "$ZUB_PID" ] && kill "$ZUB_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "smoke: FAIL: $*"; [ -f "$WORK/zub.err" ] && sed 's/^/zub: /' "$WORK/zub.err"; exit 1; }
+
+# Polls a condition (a command) until it holds; fails the test after the deadline.
+wait_for() {
+  what=$1; shift
+  i=0
+  until "$@" >/dev/null 2>&1; do
+    i=$((i + 1))
+    [ "$i" -gt 200 ] && fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
+# Xvfb picks a free display and writes its number once it accepts connections.
+mkfifo "$WORK/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/displayfd" 2>"$WORK/xvfb.err" &
+XVFB_PID=$!
+read -r DISPLAY_NUM <"$WORK/displayfd" || fail "Xvfb did not start"
+export DISPLAY=":$DISPLAY_NUM"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+cp "$EXAMPLES"/* "$WORK/"
+cd "$WORK" || fail "no work directory"
+"$ZUB" >"$WORK/zub.out" 2>"$WORK/zub.err" &
+ZUB_PID=$!
+
+find_main() { xdotool search --onlyvisible --name '^ZUB - Quillmate$' | head -n 1 | grep .; }
+wait_for "the main window" find_main
+WID=$(find_main)
+xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+
+# File > Save SigFile
+[ -e MYSIG.TXT ] && fail "MYSIG.TXT exists before saving"
+xdotool key alt+f
+xdotool key s
+wait_for "MYSIG.TXT" test -s MYSIG.TXT
+grep -q -- '+-' MYSIG.TXT || fail "MYSIG.TXT does not hold a PlusMinus box"
+
+# Configure opens the options dialog; Escape cancels it.
+find_config() { xdotool search --onlyvisible --name '^ZUB Configuration$' | head -n 1 | grep .; }
+xdotool windowfocus "$WID"
+xdotool key alt+c
+wait_for "the options dialog" find_config
+DID=$(find_config)
+xdotool windowfocus "$DID"
+xdotool key Escape
+no_config() { ! find_config; }
+wait_for "the options dialog to close" no_config
+
+mkdir -p "$SHOTS"
+if [ -x /usr/bin/import ]; then
+  /usr/bin/import -window root "$SHOTS/smoke-main.png" || fail "screenshot"
+  /usr/bin/import -window "$WID" "$SHOTS/smoke-window.png" 2>/dev/null || true
+fi
+
+# File > Exit ends the program with status 0, without a question.
+xdotool windowfocus "$WID"
+xdotool key alt+f
+xdotool key e
+# Gone, or a zombie waiting for us to collect its status.
+gone() { ! kill -0 "$ZUB_PID" || grep -q '^[0-9]* (.*) Z' "/proc/$ZUB_PID/stat"; }
+wait_for "zub to exit" gone
+wait "$ZUB_PID"
+status=$?
+ZUB_PID=""
+[ "$status" -eq 0 ] || fail "zub exited with status $status"
+echo "smoke: passed; screenshots in $SHOTS"
