@@ -1,0 +1,91 @@
+// The private-profile functions as thin file wrappers over the in-memory reader and editor.
+#include "Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "HostPath.h"
+#include "IniText.h"
+#include "ReplaceFile.h"
+
+namespace {
+
+// Reads a plain file whole. A pipe or device is refused rather than waited on.
+bool ReadIniFile(const std::string& hostPath, std::string& bytes) {
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::optional<std::string_view> FindValue(LPCSTR section, LPCSTR key, LPCSTR file, std::string& bytes) {
+  if (!section || !key || !file || !ReadIniFile(HostPath(file), bytes)) return std::nullopt;
+  return IniFindValue(bytes, section, key);
+}
+
+}  // namespace
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR deflt, LPSTR buf, int size, LPCSTR file) {
+  if (!buf || size <= 0) return 0;
+  std::string bytes;
+  std::string_view text;
+  if (const auto value = FindValue(section, key, file, bytes)) {
+    text = *value;
+  } else {
+    text = deflt ? deflt : "";
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  }
+  text = text.substr(0, text.find('\0'));  // a C string ends at its first NUL
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  text.copy(buf, n);
+  buf[n] = '\0';
+  return static_cast<int>(n);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int deflt, LPCSTR file) {
+  std::string bytes;
+  const auto value = FindValue(section, key, file, bytes);
+  if (!value || value->empty()) return static_cast<UINT>(deflt);
+  return IniIntValue(*value);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!section || !file) return FALSE;
+  const std::string host = HostPath(file);
+  std::string bytes;
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || !ReadIniFile(host, bytes))) return FALSE;
+  if (!exists && errno != ENOENT) return FALSE;
+
+  std::optional<std::string> edited;
+  if (key && value) {
+    edited = IniSetValue(bytes, section, key, value);
+  } else {
+    if (!exists) return TRUE;  // nothing to remove, and no file to create for it
+    edited = key ? IniDeleteKey(bytes, section, key) : IniDeleteSection(bytes, section);
+  }
+  if (!edited) return FALSE;
+  return ReplaceFileContent(host, *edited) ? TRUE : FALSE;
+}

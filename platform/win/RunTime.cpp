@@ -1,0 +1,44 @@
+// The C run time's extras over the host's POSIX calls.
+#include "RunTime.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "HostPath.h"
+#include "ReplaceFile.h"
+
+int FileAccess(const char* path, int mode) {
+  if (!path || !*path) return -1;
+  const std::string host = HostPath(path);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) return 0;
+  if ((mode & ACCESS_WRITE) && IsReadOnlyFile(host)) return -1;
+  if ((mode & ACCESS_READ) && access(host.c_str(), R_OK) != 0) return -1;
+  return 0;
+}
+
+int GetCurrentDrive() { return 3; }
+
+int SetCurrentDrive(int drive) { return drive >= 1 && drive <= 26 ? 0 : -1; }
+
+char* GetCurrentDir(char* buf, int size) {
+  if (!buf || size <= 0) return nullptr;
+  return getcwd(buf, static_cast<std::size_t>(size));
+}
+
+int ChangeDir(const char* path) {
+  if (!path || !*path) return -1;
+  // A directory name from GetCurrentDir is a host name already and may hold a backslash.
+  return chdir(HostPath(path).c_str()) == 0 || chdir(path) == 0 ? 0 : -1;
+}
+
+int CreateFileReadWrite(const char* path) {
+  if (!path || !*path) return -1;
+  return ::open(HostPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+int CloseFile(int fd) { return fd >= 0 && ::close(fd) == 0 ? 0 : -1; }

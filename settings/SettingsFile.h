@@ -1,0 +1,37 @@
+// The settings file ".\ZUB.INI", section "Config": reading and writing its keys one per call,
+// filling the settings in memory, and the start-up directory that keeps the relative name
+// pointing at the same file.
+#pragma once
+
+#include <cstdint>
+
+#include "SettingsKeys.h"
+
+// The drive and full directory current at start-up.
+struct TStartupDirectory {
+  std::int16_t Drive;  // 1 = A:, 2 = B:, …
+  char Path[256];      // full current directory, terminator included
+};
+extern TStartupDirectory StartupDirectory;
+
+// One key per call, on the settings file of the current directory. A text read fills `buf`,
+// which holds key.BufferSize characters, and returns the length; the default is used when the
+// file, section or key is missing. A write creates the file and section when needed and
+// returns false, leaving the file as it was, when it fails (callers may ignore that).
+int ReadSettingText(const TSettingKey& key, char* buf);
+int ReadSettingInt(const TSettingKey& key);
+bool WriteSettingText(const TSettingKey& key, const char* value);
+bool WriteSettingInt(const TSettingKey& key, int value);  // written as "%d"
+
+bool SettingsFileExists();  // something named ".\zub.ini" exists; its content is not looked at
+
+// "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL".
+void LoadSettings();
+
+// "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".
+int LoadFontSettings(char* faceName);
+void SaveFontSettings(const char* faceName, int height);
+
+void SaveStartupDirectory();
+// Makes the saved drive and directory current again; failures are not reported.
+void RestoreStartupDirectory();
