@@ -1,0 +1,54 @@
+// TApplication: the application object and its message loop.
+//
+// A program derives from it, overrides InitMainWindow (create the frame, SetMainWindow it,
+// SetIcon / AssignMenu on it) and calls Run from OwlMain:
+//
+//   int OwlMain(int, char*[]) { TZUBApp app; return app.Run(); }
+//
+// Run: InitMainWindow, create the main window (its SetupWindow runs there, before the window
+// is visible), show it, run the message loop until the main window is gone, return the exit
+// status (0 unless SetExitStatus changed it; 1 when the console backend finds that the loop
+// would wait for a user who cannot see anything). The application deletes the main window
+// object when it is destroyed itself.
+#pragma once
+
+class TFrameWindow;
+
+class TApplication {
+public:
+  explicit TApplication(const char* name = nullptr);
+  virtual ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  virtual void InitMainWindow();
+  virtual int Run();
+  // Whether the application may end; the base asks the main window.
+  virtual bool CanClose();
+
+  // Makes `window` the main window (owned from now on); returns the previous one, which the
+  // caller then owns.
+  TFrameWindow* SetMainWindow(TFrameWindow* window);
+  TFrameWindow* GetMainWindow() const { return MainWindow; }
+
+  // The three-dimensional control look: nothing to switch on here.
+  void EnableCtl3d(bool enable = true) { Ctl3d = enable; }
+  bool Ctl3dEnabled() const { return Ctl3d; }
+
+  void SetExitStatus(int status) { ExitStatus = status; }
+  int GetExitStatus() const { return ExitStatus; }
+
+  // The application object being run (or constructed last); null when there is none.
+  static TApplication* Current();
+
+private:
+  TFrameWindow* MainWindow = nullptr;
+  bool Ctl3d = false;
+  int ExitStatus = 0;
+};
+
+// The program's main function, called by the class library's start-up (zub_owl_main).
+int OwlMain(int argc, char* argv[]);
+
+// The command line as start-up received it (the Qt backend hands it to the toolkit).
+void SetOwlCommandLine(int argc, char** argv);

@@ -1,0 +1,121 @@
+// The seam between the layer and what shows things. The layer drives a TBackend (the
+// console one, or the Qt one loaded from libzub-qt.so) and the backend calls back through
+// TBackendHost. A backend module sees the layer only through these two abstract classes,
+// the inline members of its headers and plain data, so it links nothing of the layer.
+#pragma once
+
+#include "DC.h"
+#include "ResourceTypes.h"
+#include "TestHooks.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TWindow;
+class TFrameWindow;
+class TDialog;
+struct TMenuText;
+
+// What the layer asks of a file dialog, and what it gets back.
+struct TFileRequest {
+  std::string Title;
+  std::vector<std::pair<std::string, std::string>> Filters;  // (description, pattern)
+  int FilterIndex = 0;        // zero-based pair in force
+  std::string StartFile;      // the last choice (full path) or ""
+  std::string InitialDir;
+  bool PathMustExist = false;
+  bool FileMustExist = false;
+  DWORD Flags = 0;
+  // Results.
+  std::string Chosen;         // full path, file-system bytes
+  std::string EndedInDir;     // the folder the user ended in, "" when unknown
+  int ChosenFilter = 0;
+};
+
+struct TFontRequest {
+  DWORD Flags = 0;
+  LOGFONT Initial{};          // used when Flags has CF_INITTOLOGFONTSTRUCT
+  COLORREF Color = 0;
+  // Results.
+  LOGFONT Chosen{};
+  int PointSizeTenths = 0;
+};
+
+// A frame to create: what the frame object holds, resolved to resource data.
+struct TFrameSpec {
+  std::string Title;
+  DWORD Style = 0;
+  int X = 0, Y = 0, W = 0, H = 0;
+  const TMenuResource* Menu = nullptr;
+  const TIconResource* Icon = nullptr;
+  const TAcceleratorTable* Accelerators = nullptr;
+};
+
+class TBackendHost {
+public:
+  virtual ~TBackendHost() = default;
+  // A menu command, an accelerator or a click on control `id` of `window`.
+  virtual void Command(TWindow& window, int id) = 0;
+  // The system close of `window` (close box, Alt+F4, Escape in a dialog).
+  virtual void CloseRequested(TWindow& window) = 0;
+  // Paint `window` on `dc` (the backend's painter surface).
+  virtual void Paint(TWindow& window, TDC& dc) = 0;
+  // Run the messages posted to the layer's queue.
+  virtual void RunPostedMessages() = 0;
+  // A dialog's native window and controls exist: run its SetupWindow.
+  virtual void DialogCreated(TDialog& dialog) = 0;
+  // A modal is shown and its loop runs: tell the test hook.
+  virtual void ModalOpened(const TModalInfo& info) = 0;
+};
+
+class TBackend {
+public:
+  virtual ~TBackend() = default;
+  virtual const char* Name() const = 0;
+  virtual bool Shows() const = 0;  // false for the console backend
+
+  // Frame windows.
+  virtual bool CreateFrame(TFrameWindow& frame, const TFrameSpec& spec) = 0;
+  virtual void ShowFrame(TFrameWindow& frame) = 0;
+  virtual void DestroyWindow(TWindow& window) = 0;
+  virtual void SetTitle(TWindow& window, const std::string& title) = 0;
+  virtual void SetMenu(TFrameWindow& frame, const TMenuResource* menu) = 0;
+  virtual void SetIcon(TFrameWindow& frame, const TIconResource* icon) = 0;
+  virtual void SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* table) = 0;
+  virtual void Invalidate(TWindow& window) = 0;
+  virtual bool PaintNow(TWindow& window) = 0;
+  virtual bool Grab(TWindow& window, const std::string& pngPath) = 0;
+  virtual std::vector<TMenuText> MenuTexts(const TFrameWindow& frame) = 0;
+  virtual std::unique_ptr<TDC> ClientSurface(TWindow& window) = 0;
+
+  // The message loop: runs until QuitLoop; returns the exit status the backend adds (0, or
+  // 1 when the console loop would wait for a user). WakeUp: messages were posted.
+  virtual int RunLoop() = 0;
+  virtual void QuitLoop() = 0;
+  virtual void WakeUp() = 0;
+
+  // Modal runs. Each tells the host's ModalOpened once shown.
+  virtual int MessageBox(TWindow* owner, const std::string& text, const std::string& title,
+                         UINT flags) = 0;
+  // Builds the dialog from `tmpl`, calls host.DialogCreated, runs it modally; returns the
+  // value given to EndDialog.
+  virtual int RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) = 0;
+  virtual void EndDialog(TDialog& dialog, int result) = 0;
+  virtual int FileOpen(TWindow* owner, TFileRequest& request) = 0;
+  virtual int ChooseFont(TWindow* owner, TFontRequest& request) = 0;
+
+  // Controls of a running dialog, by number.
+  virtual UINT GetCheck(TDialog& dialog, int id) = 0;
+  virtual void SetCheck(TDialog& dialog, int id, UINT check) = 0;
+  virtual std::string GetText(TDialog& dialog, int id) = 0;
+  virtual void SetText(TDialog& dialog, int id, const std::string& text) = 0;
+  virtual void SetTextLimit(TDialog& dialog, int id, int maxChars) = 0;
+};
+
+// The Qt module's entry point (extern "C", looked up with dlsym). On failure it returns null
+// and writes a one-line reason into `error`.
+using TCreateBackendFn = TBackend* (*)(TBackendHost* host, int* argc, char** argv, char* error,
+                                       int errorSize);
+#define ZUB_BACKEND_ENTRY "ZubCreateQtBackend"

@@ -1,0 +1,26 @@
+// TClientDC: forwards to the backend's surface for the window's client area.
+#include "ClientDC.h"
+
+#include "Layer.h"
+
+TClientDC::TClientDC(TWindow& window) : Surface(Layer::Backend().ClientSurface(window)) {}
+
+TClientDC::~TClientDC() = default;
+
+bool TClientDC::GetTextMetrics(TEXTMETRIC& tm) const { return Surface && Surface->GetTextMetrics(tm); }
+
+bool TClientDC::TextOut(int x, int y, const char* str, int count) {
+  return Surface && Surface->TextOut(x, y, str, count);
+}
+
+void TClientDC::SelectObject(const TFont& font) {
+  if (Surface) Surface->SelectObject(font);
+}
+
+int TClientDC::GetTextFace(int count, char* facename) const {
+  if (!Surface) {
+    if (facename && count > 0) facename[0] = '\0';
+    return 0;
+  }
+  return Surface->GetTextFace(count, facename);
+}

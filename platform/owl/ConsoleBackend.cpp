@@ -1,0 +1,83 @@
+// The console backend: what a run without a display prints and answers.
+#include "ConsoleBackend.h"
+
+#include "Cp1252.h"
+#include "Font.h"
+#include "Layer.h"
+#include "Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A surface that measures nothing and draws nothing; it knows the face selected into it.
+class TNullDC : public TDC {
+public:
+  bool GetTextMetrics(TEXTMETRIC&) const override { return false; }
+  bool TextOut(int, int, const char*, int) override { return true; }
+  void SelectObject(const TFont& font) override { Face = font.GetLogFont().lfFaceName; }
+  int GetTextFace(int count, char* facename) const override {
+    if (!facename || count <= 0) return 0;
+    int n = std::min<int>(static_cast<int>(Face.size()), count - 1);
+    std::memcpy(facename, Face.data(), n);
+    facename[n] = '\0';
+    return n;
+  }
+
+private:
+  std::string Face;
+};
+
+void NeedsDisplay(const char* what, const std::string& title) {
+  std::fprintf(stderr, "zub: the %s \"%s\" needs a display; none is available (DISPLAY is unset or unreachable)\n",
+               what, Cp1252::ToUtf8(title).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::vector<TMenuText> TConsoleBackend::MenuTexts(const TFrameWindow&) { return {}; }
+
+std::unique_ptr<TDC> TConsoleBackend::ClientSurface(TWindow&) { return std::make_unique<TNullDC>(); }
+
+int TConsoleBackend::RunLoop() {
+  Quit = false;
+  for (;;) {
+    Layer::RunPosted();
+    if (Quit) return 0;
+    // Nothing queued and the main window is still there: only a user could go on, and no
+    // user can see this window.
+    std::fputs("zub: ZUB needs a display to wait for the user; none is available (DISPLAY is unset or unreachable)\n",
+               stderr);
+    std::fflush(stderr);
+    return 1;
+  }
+}
+
+int TConsoleBackend::MessageBox(TWindow*, const std::string& text, const std::string& title,
+                                UINT flags) {
+  std::FILE* out = (flags & MB_ICONMASK) == MB_ICONSTOP ? stderr : stdout;
+  if (!title.empty()) std::fprintf(out, "%s\n", Cp1252::ToUtf8(title).c_str());
+  std::string shown = Cp1252::ToUtf8(text);
+  std::fputs(shown.c_str(), out);
+  if (shown.empty() || shown.back() != '\n') std::fputc('\n', out);
+  std::fflush(out);
+  return IDOK;
+}
+
+int TConsoleBackend::RunDialog(TDialog&, const TDialogTemplate& tmpl) {
+  NeedsDisplay("dialog", tmpl.Caption ? tmpl.Caption : tmpl.Name);
+  return IDCANCEL;
+}
+
+int TConsoleBackend::FileOpen(TWindow*, TFileRequest& request) {
+  NeedsDisplay("file dialog", request.Title);
+  return IDCANCEL;
+}
+
+int TConsoleBackend::ChooseFont(TWindow*, TFontRequest&) {
+  NeedsDisplay("font dialog", "Font");
+  return IDCANCEL;
+}

@@ -1,0 +1,47 @@
+// The console backend, used when nothing can be shown.
+//   message boxes  title and text printed (stop boxes on stderr, others on stdout), IDOK
+//   dialogs        one line on stderr that a display is needed, IDCANCEL
+//   surfaces       no text metrics, draw nothing
+//   message loop   runs posted messages; when it would wait for a user, says so, status 1
+#pragma once
+
+#include "Backend.h"
+
+class TConsoleBackend : public TBackend {
+public:
+  const char* Name() const override { return "console"; }
+  bool Shows() const override { return false; }
+
+  bool CreateFrame(TFrameWindow&, const TFrameSpec&) override { return true; }
+  void ShowFrame(TFrameWindow&) override {}
+  void DestroyWindow(TWindow&) override {}
+  void SetTitle(TWindow&, const std::string&) override {}
+  void SetMenu(TFrameWindow&, const TMenuResource*) override {}
+  void SetIcon(TFrameWindow&, const TIconResource*) override {}
+  void SetAccelerators(TFrameWindow&, const TAcceleratorTable*) override {}
+  void Invalidate(TWindow&) override {}
+  bool PaintNow(TWindow&) override { return false; }
+  bool Grab(TWindow&, const std::string&) override { return false; }
+  std::vector<TMenuText> MenuTexts(const TFrameWindow&) override;
+  std::unique_ptr<TDC> ClientSurface(TWindow&) override;
+
+  int RunLoop() override;
+  void QuitLoop() override { Quit = true; }
+  void WakeUp() override {}
+
+  int MessageBox(TWindow* owner, const std::string& text, const std::string& title,
+                 UINT flags) override;
+  int RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) override;
+  void EndDialog(TDialog&, int) override {}
+  int FileOpen(TWindow* owner, TFileRequest& request) override;
+  int ChooseFont(TWindow* owner, TFontRequest& request) override;
+
+  UINT GetCheck(TDialog&, int) override { return 0; }
+  void SetCheck(TDialog&, int, UINT) override {}
+  std::string GetText(TDialog&, int) override { return ""; }
+  void SetText(TDialog&, int, const std::string&) override {}
+  void SetTextLimit(TDialog&, int, int) override {}
+
+private:
+  bool Quit = false;
+};

@@ -1,0 +1,46 @@
+// Windows-1252 bytes to UTF-8 and back, for display only: stored text never changes.
+#pragma once
+
+#include <string>
+
+namespace Cp1252 {
+
+// Code points of 0x80..0x9F; 0 marks the five bytes 1252 leaves undefined (shown as U+FFFD).
+inline constexpr char16_t High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+inline char32_t ToUnicode(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return High[byte - 0x80] ? High[byte - 0x80] : 0xFFFD;
+  return byte;
+}
+
+// The byte for a code point, or '?' when 1252 has none.
+inline char FromUnicode(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (High[i] != 0 && High[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+inline std::string ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    char32_t cp = ToUnicode(b);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace Cp1252

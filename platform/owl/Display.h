@@ -1,0 +1,15 @@
+// The display decision: can this process show anything? Decided without Qt, before any
+// toolkit is loaded.
+#pragma once
+
+#include <string>
+
+// True when QT_QPA_PLATFORM names a platform that needs no server (offscreen, minimal,
+// vnc ...), or names xcb/wayland (or is unset) and a reachable X server (DISPLAY) or a
+// Wayland socket (WAYLAND_DISPLAY) is there. A DISPLAY whose server does not answer a
+// connect() counts as no display. `why` gets a short reason when the answer is false.
+bool DisplayAvailable(std::string* why = nullptr);
+
+// Whether the X server that `display` names (":0", "unix:1", "localhost:10.0") accepts a
+// connection on its socket (abstract, /tmp/.X11-unix, or TCP 6000 + n).
+bool XServerReachable(const std::string& display);

@@ -1,0 +1,205 @@
+// The layer's core: the backend choice (console, or the Qt module loaded on first need), the
+// host the backend calls back, the posted-message queue, command routing and the test hooks.
+#include "Layer.h"
+
+#include "Application.h"
+#include "ConsoleBackend.h"
+#include "Dialog.h"
+#include "Display.h"
+#include "Window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifndef ZUB_QT_MODULE_INSTALL_DIR
+#define ZUB_QT_MODULE_INSTALL_DIR ""
+#endif
+#ifndef ZUB_QT_MODULE_BUILD_DIR
+#define ZUB_QT_MODULE_BUILD_DIR ""
+#endif
+
+namespace {
+
+int SavedArgc = 0;
+char** SavedArgv = nullptr;
+TModalHook ModalHook;
+TShownHook ShownHook;
+
+struct TPosted {
+  TWindow* Window;
+  UINT Msg;
+  WPARAM WParam;
+};
+std::deque<TPosted> Queue;
+
+TBackend* Current = nullptr;
+bool CurrentIsQt = false;
+
+}  // namespace
+
+// Friend of TWindow and TDialog: the backend's calls into window objects.
+class TWindowHost : public TBackendHost {
+public:
+  void Command(TWindow& window, int id) override { Layer::RouteCommand(window, id); }
+  void CloseRequested(TWindow& window) override { window.EvClose(); }
+  void Paint(TWindow& window, TDC& dc) override {
+    window.PaintPending = false;
+    TRect rect{};
+    window.Paint(dc, true, rect);
+  }
+  void RunPostedMessages() override { Layer::RunPosted(); }
+  void DialogCreated(TDialog& dialog) override {
+    dialog.Created = true;
+    dialog.SetupWindow();
+  }
+  void ModalOpened(const TModalInfo& info) override {
+    if (ModalHook) {
+      TModalHook hook = ModalHook;  // the hook may replace itself
+      hook(info);
+    }
+  }
+  static void SetCreated(TWindow& window, bool created) {
+    window.Created = created;
+    if (!created) {
+      window.PaintPending = false;
+      for (TWindow* child : window.Children) SetCreated(*child, false);
+    }
+  }
+  static void Close(TWindow& window) { window.EvClose(); }
+};
+
+namespace {
+
+TWindowHost HostObject;
+
+std::string ExecutableDir() {
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return "";
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// Loads libzub-qt.so: ZUB_BACKEND_DIR when set, else beside the executable, the installed
+// library folder, the build tree. Null and a reason when none loads.
+TBackend* LoadQt(std::string& why) {
+  std::vector<std::string> dirs;
+  if (const char* dir = std::getenv("ZUB_BACKEND_DIR"); dir && *dir) {
+    dirs.push_back(dir);
+  } else {
+    dirs.push_back(ExecutableDir());
+    dirs.push_back(ZUB_QT_MODULE_INSTALL_DIR);
+    dirs.push_back(ZUB_QT_MODULE_BUILD_DIR);
+  }
+  why = "libzub-qt.so not found";
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    std::string path = dir + "/libzub-qt.so";
+    if (::access(path.c_str(), F_OK) != 0) continue;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* err = ::dlerror();
+      why = err ? err : "dlopen failed";
+      continue;
+    }
+    auto create = reinterpret_cast<TCreateBackendFn>(::dlsym(handle, ZUB_BACKEND_ENTRY));
+    if (!create) {
+      why = path + ": no entry point " ZUB_BACKEND_ENTRY;
+      continue;
+    }
+    static int argc = 1;
+    static char name[] = "zub";
+    static char* fallbackArgv[] = {name, nullptr};
+    int* argcp = SavedArgv ? &SavedArgc : &argc;
+    char** argv = SavedArgv ? SavedArgv : fallbackArgv;
+    char error[512] = "";
+    if (TBackend* backend = create(&HostObject, argcp, argv, error, sizeof error)) return backend;
+    why = error[0] ? error : "the backend did not start";
+    return nullptr;  // the module loaded but the toolkit refused: no point trying others
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetOwlCommandLine(int argc, char** argv) {
+  SavedArgc = argc;
+  SavedArgv = argv;
+}
+
+void SetModalHook(TModalHook hook) { ModalHook = std::move(hook); }
+void SetMainWindowShownHook(TShownHook hook) { ShownHook = std::move(hook); }
+
+const char* BackendNameFor() { return DisplayAvailable() ? "qt" : "console"; }
+bool QtBackendLoaded() { return CurrentIsQt; }
+
+namespace Layer {
+
+TBackend& Backend() {
+  if (Current) return *Current;
+  std::string why;
+  if (DisplayAvailable(&why)) {
+    if (TBackend* qt = LoadQt(why)) {
+      Current = qt;
+      CurrentIsQt = true;
+      return *Current;
+    }
+    std::fprintf(stderr, "zub: cannot open the display backend: %s\n", why.c_str());
+    std::exit(1);
+  }
+  static TConsoleBackend console;
+  Current = &console;
+  return *Current;
+}
+
+TBackend* CurrentBackend() { return Current; }
+TBackendHost& Host() { return HostObject; }
+
+void Post(TWindow& window, UINT msg, WPARAM wParam) {
+  Queue.push_back({&window, msg, wParam});
+  if (Current) Current->WakeUp();
+}
+
+bool HasPosted() { return !Queue.empty(); }
+
+bool RunPosted() {
+  bool ran = false;
+  while (!Queue.empty()) {
+    TPosted posted = Queue.front();
+    Queue.pop_front();
+    ran = true;
+    if (posted.Msg == WM_CLOSE)
+      TWindowHost::Close(*posted.Window);
+    else if (posted.Msg == WM_COMMAND)
+      RouteCommand(*posted.Window, static_cast<int>(posted.WParam));
+  }
+  return ran;
+}
+
+void ForgetWindow(TWindow& window) {
+  std::erase_if(Queue, [&](const TPosted& p) { return p.Window == &window; });
+}
+
+bool RouteCommand(TWindow& window, int id) {
+  TEventInfo ev(WM_COMMAND, id);
+  return window.Find(ev) && ev.Dispatch();
+}
+
+void TellShown(TFrameWindow& frame) {
+  if (ShownHook) {
+    TShownHook hook = ShownHook;
+    hook(frame);
+  }
+}
+
+void MarkCreated(TWindow& window) { TWindowHost::SetCreated(window, true); }
+void MarkDestroyed(TWindow& window) { TWindowHost::SetCreated(window, false); }
+
+}  // namespace Layer

@@ -1,0 +1,34 @@
+// Inside the layer: the backend in use, the posted-message queue, the modal hook's caller.
+// Not for the program.
+#pragma once
+
+#include "Backend.h"
+
+class TWindow;
+class TFrameWindow;
+
+namespace Layer {
+
+// The backend that shows things, loading it on first use: Qt when a display is there (a
+// failure to load it prints one line and exits 1), the console backend otherwise.
+TBackend& Backend();
+// The backend already chosen, or null.
+TBackend* CurrentBackend();
+TBackendHost& Host();
+
+// The queue of posted messages: run in order by the message loop.
+void Post(TWindow& window, UINT msg, WPARAM wParam);
+bool RunPosted();            // runs every queued message; true when any ran
+bool HasPosted();
+void ForgetWindow(TWindow& window);  // drops its queued messages (the object is going)
+
+// Runs the command `id` on `window` through its Find; true when a handler took it.
+bool RouteCommand(TWindow& window, int id);
+
+void TellShown(TFrameWindow& frame);
+
+// The window (and its children) exists / no longer exists.
+void MarkCreated(TWindow& window);
+void MarkDestroyed(TWindow& window);
+
+}  // namespace Layer
