@@ -1,0 +1,257 @@
+// The private-profile functions on real files in a temporary directory.
+#include "Profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadString(const char* key, const char* deflt, const std::string& file, int size = 256) {
+  std::string buf(static_cast<std::size_t>(size) + 8, '#');
+  const int n = GetPrivateProfileString("Config", key, deflt, buf.data(), size, file.c_str());
+  EXPECT_EQ(buf[static_cast<std::size_t>(n)], '\0');
+  EXPECT_EQ(std::string(buf.c_str()).size(), static_cast<std::size_t>(n));
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(ProfileRead, StringsFromAFile) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  WriteBytes(ini, "[config]\r\nAdressData = C:\\ZUB\\ADR.TXT \r\nEmpty=\r\nLong=0123456789\r\n");
+  struct TCase {
+    const char* Key;
+    const char* Default;
+    int Size;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"adressdata", "x", 256, "C:\\ZUB\\ADR.TXT"},
+      {"Empty", "default", 256, ""},                // "key=" is empty, not the default
+      {"Missing", "default  ", 256, "default"},     // the default's trailing spaces go
+      {"Missing", "  in ner  ", 256, "  in ner"},   // but not its leading or inner ones
+      {"Missing", nullptr, 256, ""},
+      {"Long", "x", 5, "0123"},                     // cut to size - 1
+      {"Long", "x", 11, "0123456789"},
+      {"Long", "x", 10, "012345678"},
+      {"Long", "x", 1, ""},
+      {"Missing", "toolong", 4, "too"},             // the default is cut too
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Key) + "/" + std::to_string(c.Size));
+    EXPECT_EQ(ReadString(c.Key, c.Default, ini, c.Size), c.Expected);
+  }
+}
+
+TEST(ProfileRead, MissingFileSectionOrUnusableCallGivesDefault) {
+  TTempDir dir;
+  WriteBytes(dir / "other.ini", "[Other]\r\nKey=1\r\n");
+  fs::create_directory(dir / "adir");
+  for (const std::string& file : {dir / "missing.ini", dir / "other.ini", dir / "adir", dir / "no/such.ini"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ReadString("Key", "dflt ", file), "dflt");
+    EXPECT_EQ(GetPrivateProfileInt("Config", "Key", 77, file.c_str()), 77u);
+  }
+  char buf[8] = "unused";
+  EXPECT_EQ(GetPrivateProfileString("Config", "Key", "d", buf, 0, (dir / "other.ini").c_str()), 0);
+  EXPECT_STREQ(buf, "unused");
+  EXPECT_EQ(GetPrivateProfileString("Config", "Key", "d", nullptr, 8, (dir / "other.ini").c_str()), 0);
+  EXPECT_EQ(GetPrivateProfileString(nullptr, "Key", "d", buf, 8, (dir / "other.ini").c_str()), 1);
+  EXPECT_EQ(GetPrivateProfileString("Config", "Key", "d", buf, 8, nullptr), 1);
+}
+
+TEST(ProfileRead, Integers) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  WriteBytes(ini,
+             "[Config]\nBoxType=102abc\nFontSize=-13\nWord=abc\nEmpty=\nQuoted=\"105\"\nHuge=4294967297\n"
+             "Spaced =  42  \n");
+  struct TCase {
+    const char* Key;
+    int Default;
+    UINT Expected;
+  };
+  const TCase cases[] = {
+      {"BoxType", 101, 102},   {"FontSize", 10, static_cast<UINT>(-13)},
+      {"Word", 5, 0},          {"Empty", 5, 5},
+      {"Missing", -7, static_cast<UINT>(-7)},
+      {"Quoted", 0, 105},      {"Huge", 0, 1},
+      {"Spaced", 0, 42},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Key);
+    EXPECT_EQ(GetPrivateProfileInt("Config", c.Key, c.Default, ini.c_str()), c.Expected);
+  }
+}
+
+TEST(ProfileRead, ByteOrderMarkSkipped) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  WriteBytes(ini, "\xEF\xBB\xBF[Config]\r\nFontName=Courier New\r\n");
+  EXPECT_EQ(ReadString("FontName", "x", ini), "Courier New");
+}
+
+TEST(ProfileRead, FileNameIgnoresCaseAndBackslashes) {
+  TTempDir dir;
+  fs::create_directory(dir / "sub");
+  WriteBytes(dir / "sub/zub.ini", "[Config]\r\nKey=lower\r\n");
+  EXPECT_EQ(ReadString("Key", "x", (dir / "sub") + "\\ZUB.INI"), "lower");
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "again", ((dir / "sub") + "\\Zub.Ini").c_str()));
+  EXPECT_EQ(ReadBytes(dir / "sub/zub.ini"), "[Config]\r\nKey=again\r\n");
+  EXPECT_FALSE(fs::exists(dir / "sub/Zub.Ini"));
+}
+
+TEST(ProfileWrite, NewFileHoldsExactlyTheSectionAndKey) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  ASSERT_TRUE(WritePrivateProfileString("Config", "AdressData", "ZUBADR.TXT", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), "[Config]\r\nAdressData=ZUBADR.TXT\r\n");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(ModeOf(ini), 0666 & ~mask);
+}
+
+TEST(ProfileWrite, EditsKeepEveryOtherByte) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  const std::string before = "; hand-made\n[Other]\nx = 1\n[CONFIG]\n  boxtype = 101\n; tail\n\n[Last]\ny=2";
+  WriteBytes(ini, before);
+  chmod(ini.c_str(), 0640);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "BoxType", "107", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("Config", "LeadingNL", "0", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileString("Fresh", "Key", "v", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini),
+            "; hand-made\n[Other]\nx = 1\n[CONFIG]\n  boxtype = 107\nLeadingNL=0\r\n; tail\n\n[Last]\ny=2"
+            "\r\n[Fresh]\r\nKey=v\r\n");
+  EXPECT_EQ(ModeOf(ini), 0640u);  // permissions kept through the replacement
+  EXPECT_EQ(GetPrivateProfileInt("config", "BOXTYPE", 0, ini.c_str()), 107u);
+}
+
+TEST(ProfileWrite, RoundTripsThroughTheFile) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  const char* values[] = {"C:\\ZUB\\MYSIG.TXT", "", " padded ", "'single'", "\"double\"", "-13", "a;b#c=d"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(WritePrivateProfileString("Config", "Key", value, ini.c_str()));
+    EXPECT_EQ(ReadString("Key", "default", ini), value);
+  }
+}
+
+TEST(ProfileWrite, NullValueRemovesKeyAndNullKeyRemovesSection) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  WriteBytes(ini, "[Config]\r\nA=1\r\nB=2\r\n[Other]\r\nC=3\r\n");
+  ASSERT_TRUE(WritePrivateProfileString("Config", "A", nullptr, ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), "[Config]\r\nB=2\r\n[Other]\r\nC=3\r\n");
+  ASSERT_TRUE(WritePrivateProfileString("Config", nullptr, nullptr, ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), "[Other]\r\nC=3\r\n");
+  // Removing from a missing file creates nothing.
+  EXPECT_TRUE(WritePrivateProfileString("Config", "A", nullptr, (dir / "none.ini").c_str()));
+  EXPECT_FALSE(fs::exists(dir / "none.ini"));
+}
+
+TEST(ProfileWrite, FailuresLeaveEverythingAsItWas) {
+  TTempDir dir;
+  // A directory that does not exist: fails, and nothing is created.
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "v", (dir / "missing/ZUB.INI").c_str()));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_TRUE(fs::is_empty(dir.Path));
+
+  // A read-only file (no write bit, even for root): fails, unchanged.
+  const std::string readOnly = dir / "ro.ini";
+  const std::string content = "[Config]\r\nKey=old\r\n";
+  WriteBytes(readOnly, content);
+  chmod(readOnly.c_str(), 0444);
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "new", readOnly.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Other", "new", readOnly.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", nullptr, readOnly.c_str()));
+  EXPECT_EQ(ReadBytes(readOnly), content);
+  EXPECT_EQ(ModeOf(readOnly), 0444u);
+
+  // A directory in place of the file, and a value that would add a line: refused.
+  fs::create_directory(dir / "adir.ini");
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "v", (dir / "adir.ini").c_str()));
+  const std::string ini = dir / "ZUB.INI";
+  WriteBytes(ini, content);
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "v\r\nBoxType=666", ini.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, "Key", "v", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), content);
+
+  // Only the files the test made are there: no temporary file is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
+  EXPECT_EQ(entries, 3);
+}
+
+TEST(ProfileWrite, SymbolicLinkWrittenThrough) {
+  TTempDir dir;
+  fs::create_directory(dir / "real");
+  const std::string target = dir / "real/zub-settings.ini";
+  WriteBytes(target, "[Config]\r\nKey=old\r\n");
+  fs::create_symlink(target, dir / "ZUB.INI");
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "new", (dir / "ZUB.INI").c_str()));
+  EXPECT_TRUE(fs::is_symlink(dir / "ZUB.INI"));
+  EXPECT_EQ(ReadBytes(target), "[Config]\r\nKey=new\r\n");
+
+  // A link whose target does not exist yet: the target is created.
+  fs::create_symlink("real/later.ini", dir / "LATER.INI");
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "v", (dir / "LATER.INI").c_str()));
+  EXPECT_TRUE(fs::is_symlink(dir / "LATER.INI"));
+  EXPECT_EQ(ReadBytes(dir / "real/later.ini"), "[Config]\r\nKey=v\r\n");
+}
+
+TEST(ProfileWrite, NamedPipeIsNeitherWaitedOnNorWritten) {
+  TTempDir dir;
+  const std::string fifo = dir / "ZUB.INI";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(ReadString("Key", "d", fifo), "d");
+  EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "v", fifo.c_str()));
+}
+
+TEST(ProfileRobust, GarbageHugeAndManySectionFiles) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+
+  std::string garbage(1 << 20, '\0');
+  unsigned state = 7;
+  for (char& c : garbage) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  WriteBytes(ini, garbage);
+  (void)ReadString("Key", "d", ini);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "v", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini).substr(0, garbage.size()), garbage);
+  EXPECT_EQ(ReadString("Key", "d", ini), "v");
+
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "[S" + std::to_string(i) + "]\r\nKey=" + std::to_string(i) + "\r\n";
+  WriteBytes(ini, many);
+  EXPECT_EQ(GetPrivateProfileInt("S9999", "Key", -1, ini.c_str()), 9999u);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "v", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), many + "[Config]\r\nKey=v\r\n");
+
+  std::string huge = "[Config]\r\nSigFile=";
+  huge.append(100u << 20, 'x');
+  huge += "\r\nBoxType=105\r\n";
+  WriteBytes(ini, huge);
+  EXPECT_EQ(ReadString("SigFile", "d", ini), std::string(255, 'x'));
+  EXPECT_EQ(GetPrivateProfileInt("Config", "BoxType", 0, ini.c_str()), 105u);
+  ASSERT_TRUE(WritePrivateProfileString("Config", "SigFile", "MYSIG.TXT", ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), "[Config]\r\nSigFile=MYSIG.TXT\r\nBoxType=105\r\n");
+}
+
+}  // namespace
