@@ -1,0 +1,179 @@
+// The options dialog: filling it from the settings file, the layout and AutoSpace choices,
+// the Browse buttons and the checks and writes of OK.
+#include "ConfigDialog.h"
+
+#include "RunTime.h"
+#include "SettingsFile.h"
+#include "SharedState.h"
+
+#include <cstring>
+
+TOpenSaveDialog::TData FileDialogData(OFN_PATHMUSTEXIST,
+                                      "All Files (*.*)|*.*|Text Files (*.txt)|*.txt|",
+                                      nullptr, nullptr, nullptr, FileDialogMaxPath);
+
+const char* const PathTooLongText =
+    "Path too long (more than 255 characters), please choose another file!";
+
+namespace {
+
+const TResponseEntry<TConfigDialog> ResponseTable[] = {
+    {130, &TConfigDialog::CmBrowseAddress},
+    {131, &TConfigDialog::CmBrowseQuotes},
+    {132, &TConfigDialog::CmBrowseSignature},
+    {140, &TConfigDialog::CmAccept},
+    {101, &TConfigDialog::CmPlusMinusBox},
+    {102, &TConfigDialog::CmStarBox},
+    {103, &TConfigDialog::CmTildeBox},
+    {104, &TConfigDialog::CmRaw},
+    {105, &TConfigDialog::CmPlate},
+    {106, &TConfigDialog::CmTwoLines},
+    {107, &TConfigDialog::CmThreeLines},
+    {123, &TConfigDialog::CmAutoSpace},
+};
+
+// One path setting into its edit control and its DataPaths entry.
+void LoadPath(TEdit* edit, int entry) {
+  static_assert(AdressDataKey.BufferSize == DataPathSize && QuoteDataKey.BufferSize == DataPathSize &&
+                SigFileKey.BufferSize == DataPathSize);
+  char path[DataPathSize];
+  ReadSettingText(*DataPathKeys[entry], path);
+  edit->SetText(path);
+  std::strcpy(DataPaths[entry], path);
+}
+
+void TakeText(const TEdit* edit, char (&path)[DataPathSize]) {
+  path[0] = '\0';
+  edit->GetText(path, DataPathSize);
+}
+
+}  // namespace
+
+TConfigDialog::TConfigDialog(TWindow* parent, TResId resId) : TDialog(parent, resId) {
+  BrowseAddressButton = new TButton(this, 130);
+  BrowseQuotesButton = new TButton(this, 131);
+  BrowseSignatureButton = new TButton(this, 132);
+  OkButton = new TButton(this, 140);
+  PlusMinusBoxChoice = new TRadioButton(this, 101);
+  StarBoxChoice = new TRadioButton(this, 102);
+  TildeBoxChoice = new TRadioButton(this, 103);
+  RawChoice = new TRadioButton(this, 104);
+  PlateChoice = new TRadioButton(this, 105);
+  TwoLinesChoice = new TRadioButton(this, 106);
+  ThreeLinesChoice = new TRadioButton(this, 107);
+  AutoSpaceBox = new TCheckBox(this, 123);
+  AddressEdit = new TEdit(this, 120, DataPathSize);
+  QuotesEdit = new TEdit(this, 121, DataPathSize);
+  SignatureEdit = new TEdit(this, 122, DataPathSize);
+}
+
+TConfigDialog::~TConfigDialog() = default;
+
+bool TConfigDialog::Find(TEventInfo& ev) {
+  return SearchResponseTable(this, ResponseTable, ev) || TDialog::Find(ev);
+}
+
+TRadioButton* TConfigDialog::ChoiceFor(int boxType) const {
+  switch (boxType) {
+    case 102: return StarBoxChoice;
+    case 103: return TildeBoxChoice;
+    case 104: return RawChoice;
+    case 105: return PlateChoice;
+    case 106: return TwoLinesChoice;
+    case 107: return ThreeLinesChoice;
+    default: return PlusMinusBoxChoice;  // 101, and any code outside the seven
+  }
+}
+
+void TConfigDialog::SetupWindow() {
+  TDialog::SetupWindow();
+
+  // BoxType keeps the value read even when no choice stands for it.
+  BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
+  ChoiceFor(BoxType)->SetCheck(BF_CHECKED);
+
+  LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
+  AutoSpaceBox->SetCheck(LeadingNL != 0 ? BF_CHECKED : BF_UNCHECKED);
+
+  LoadPath(AddressEdit, AddressPath);
+  LoadPath(QuotesEdit, QuotePath);
+  LoadPath(SignatureEdit, SignaturePath);
+}
+
+void TConfigDialog::CmAccept() {
+  for (char* entry : DataPaths) entry[0] = '\0';
+  char path[DataPathSize];
+
+  TakeText(AddressEdit, path);
+  if (FileAccess(path, ACCESS_EXISTS) != 0) {
+    MessageBox("Adress File does not exist, please check!", path, MB_ICONSTOP);
+    return;
+  }
+  WriteSettingText(AdressDataKey, path);
+  std::strcpy(DataPaths[AddressPath], path);
+
+  TakeText(QuotesEdit, path);
+  if (FileAccess(path, ACCESS_EXISTS) != 0) {
+    MessageBox("Quote File does not exist, please check!", path, MB_ICONSTOP);
+    return;
+  }
+  WriteSettingText(QuoteDataKey, path);
+  std::strcpy(DataPaths[QuotePath], path);
+
+  // A missing signature file is made now, empty and writable, so that the write check below
+  // and every later save find it.
+  TakeText(SignatureEdit, path);
+  if (FileAccess(path, ACCESS_EXISTS) != 0) {
+    int fd = CreateFileReadWrite(path);
+    if (fd == -1) {
+      MessageBox("Cant create output file!", path, MB_ICONSTOP);
+      return;
+    }
+    CloseFile(fd);
+  }
+  if (FileAccess(path, ACCESS_WRITE) != 0) {
+    MessageBox("Cant write to output file!", path, MB_ICONSTOP);
+    return;
+  }
+  WriteSettingText(SigFileKey, path);
+  std::strcpy(DataPaths[SignaturePath], path);
+
+  WriteSettingInt(BoxTypeKey, BoxType);  // "%d"
+  WriteSettingText(LeadingNLKey, LeadingNL == 0 ? "0" : "1");
+
+  CloseWindow(IDOK);
+}
+
+// The file dialog starts from the file chosen last with any Browse button, not from the
+// target's text. It leaves the current directory wherever the user went, so the start-up
+// directory is made current again, chosen or not: the settings file and the relative data
+// paths are found from there.
+void TConfigDialog::Browse(const char* title, TEdit* target) {
+  FileDialogData.Error = 0;
+  int result;
+  {
+    TFileOpenDialog dialog(this, FileDialogData, nullptr, title);
+    result = dialog.Execute();
+  }
+  if (result == IDOK) target->SetText(FileDialogData.FileName);
+  RestoreStartupDirectory();
+  // A path that does not fit the settings is refused, never stored cut.
+  if (result != IDOK && FileDialogData.Error == FNERR_BUFFERTOOSMALL)
+    MessageBox(PathTooLongText, title, MB_ICONSTOP);
+}
+
+void TConfigDialog::CmBrowseAddress() { Browse("Select Address File", AddressEdit); }
+void TConfigDialog::CmBrowseQuotes() { Browse("Select Data File", QuotesEdit); }
+void TConfigDialog::CmBrowseSignature() { Browse("Select Signature File", SignatureEdit); }
+
+void TConfigDialog::CmPlusMinusBox() { BoxType = 101; }
+void TConfigDialog::CmStarBox() { BoxType = 102; }
+void TConfigDialog::CmTildeBox() { BoxType = 103; }
+void TConfigDialog::CmRaw() { BoxType = 104; }
+void TConfigDialog::CmPlate() { BoxType = 105; }
+void TConfigDialog::CmTwoLines() { BoxType = 106; }
+void TConfigDialog::CmThreeLines() { BoxType = 107; }
+
+void TConfigDialog::CmAutoSpace() {
+  LeadingNL = AutoSpaceBox->GetCheck() == BF_CHECKED ? 1 : 0;
+}

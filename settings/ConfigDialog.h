@@ -1,0 +1,67 @@
+// TConfigDialog: the options dialog on the template "OPTDIALOG", where the user picks the
+// layout, the three file paths and the leading blank line; and FileDialogData, the file
+// dialog record its three Browse buttons share.
+#pragma once
+
+#include "CommonDialogs.h"
+#include "Controls.h"
+#include "Dialog.h"
+
+// The file name buffer of FileDialogData: room for a path of 255 characters, as much as the
+// path edits and the settings hold.
+constexpr int FileDialogMaxPath = 256;
+
+// Shared by the three Browse buttons for the whole run: the next file dialog starts from the
+// file chosen last with any of them.
+extern TOpenSaveDialog::TData FileDialogData;
+
+// Shown when the file chosen in a Browse has a longer path than the settings can hold.
+extern const char* const PathTooLongText;
+
+class TConfigDialog : public TDialog {
+public:
+  // Both callers pass the main window and "OPTDIALOG".
+  TConfigDialog(TWindow* parent, TResId resId);
+  ~TConfigDialog() override;
+
+  // Fills the controls from the settings file, and BoxType, LeadingNL and DataPaths with them.
+  void SetupWindow() override;
+  bool Find(TEventInfo& ev) override;
+
+  // OK (140): checks the three files, creates a missing signature file, writes the settings
+  // and closes with IDOK; a failed check shows its message and leaves the dialog open.
+  void CmAccept();
+  void CmBrowseAddress();
+  void CmBrowseQuotes();
+  void CmBrowseSignature();
+  // The layout choices set BoxType at once, to their own control number.
+  void CmPlusMinusBox();
+  void CmStarBox();
+  void CmTildeBox();
+  void CmRaw();
+  void CmPlate();
+  void CmTwoLines();
+  void CmThreeLines();
+  // Sets LeadingNL from the AutoSpace box, which has toggled itself already.
+  void CmAutoSpace();
+
+  TButton* BrowseAddressButton;
+  TButton* BrowseQuotesButton;
+  TButton* BrowseSignatureButton;
+  TButton* OkButton;
+  TRadioButton* PlusMinusBoxChoice;
+  TRadioButton* StarBoxChoice;
+  TRadioButton* TildeBoxChoice;
+  TRadioButton* RawChoice;
+  TRadioButton* PlateChoice;
+  TRadioButton* TwoLinesChoice;
+  TRadioButton* ThreeLinesChoice;
+  TCheckBox* AutoSpaceBox;
+  TEdit* AddressEdit;
+  TEdit* QuotesEdit;
+  TEdit* SignatureEdit;
+
+private:
+  void Browse(const char* title, TEdit* target);
+  TRadioButton* ChoiceFor(int boxType) const;
+};
