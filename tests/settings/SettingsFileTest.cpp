@@ -1,0 +1,203 @@
+// The settings operations on a real ".\ZUB.INI" in a temporary current directory.
+#include "SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "SharedState.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in a fresh temporary directory, made current, with the settings in memory
+// scribbled over so that a read that does nothing shows.
+class SettingsFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Before = fs::current_path();
+    fs::current_path(Dir.Path);
+    for (auto& path : DataPaths) std::strcpy(path, "stale");
+    BoxType = -1;
+    LeadingNL = -1;
+  }
+  void TearDown() override { fs::current_path(Before); }
+
+  std::string Ini() const { return Dir / "ZUB.INI"; }
+
+  TTempDir Dir;
+  fs::path Before;
+};
+
+TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
+  EXPECT_FALSE(SettingsFileExists());
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[AddressPath], "ZUBADR.TXT");
+  EXPECT_STREQ(DataPaths[QuotePath], "ZUBDATA.TXT");
+  EXPECT_STREQ(DataPaths[SignaturePath], "MYSIG.TXT");
+  EXPECT_EQ(BoxType, 101);
+  EXPECT_EQ(LeadingNL, 1);
+  char face[64] = "stale";
+  EXPECT_EQ(LoadFontSettings(face), 10);
+  EXPECT_STREQ(face, "Courier");
+  EXPECT_FALSE(fs::exists(Ini()));  // reading creates nothing
+}
+
+TEST_F(SettingsFileTest, FileWithoutConfigSectionExistsAndGivesDefaults) {
+  for (const char* content : {"", "[Other]\r\nBoxType=105\r\nFontName=Arial\r\n", "garbage\0\x01"}) {
+    SCOPED_TRACE(content);
+    WriteBytes("zub.ini", content);  // lower case: both spellings name it
+    EXPECT_TRUE(SettingsFileExists());
+    LoadSettings();
+    EXPECT_STREQ(DataPaths[AddressPath], "ZUBADR.TXT");
+    EXPECT_EQ(BoxType, 101);
+    char face[64];
+    EXPECT_EQ(LoadFontSettings(face), 10);
+    EXPECT_STREQ(face, "Courier");
+  }
+}
+
+TEST_F(SettingsFileTest, StoredValuesAreHeldAsRead) {
+  const std::string longPath(300, 'p');
+  const std::string longFace(100, 'f');
+  WriteBytes("ZUB.INI", "[Config]\r\nAdressData=\r\nQuoteData=" + longPath + "\r\nSigFile=C:\\OUT\\SIG.TXT\r\n"
+                        "BoxType=150\r\nLeadingNL=2\r\nFontName=" + longFace + "\r\nFontSize=-13\r\n");
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[AddressPath], "");  // present but empty: not the default
+  EXPECT_EQ(std::string(DataPaths[QuotePath]), longPath.substr(0, 255));
+  EXPECT_STREQ(DataPaths[SignaturePath], "C:\\OUT\\SIG.TXT");
+  EXPECT_EQ(BoxType, 150);   // not limited to the layout codes
+  EXPECT_EQ(LeadingNL, 2);   // held as read
+  char face[64];
+  EXPECT_EQ(LoadFontSettings(face), -13);
+  EXPECT_EQ(std::string(face), longFace.substr(0, 63));
+}
+
+TEST_F(SettingsFileTest, IntegersWrapToSixteenBits) {
+  WriteBytes("ZUB.INI", "[Config]\r\nBoxType=65637\r\nLeadingNL=-1\r\n");
+  LoadSettings();
+  EXPECT_EQ(BoxType, 101);  // 65637 - 65536
+  EXPECT_EQ(LeadingNL, -1);
+}
+
+TEST_F(SettingsFileTest, FontSettingsWriteAndReadBack) {
+  SaveFontSettings("Courier New", -13);
+  EXPECT_EQ(ReadBytes(Ini()), "[Config]\r\nFontName=Courier New\r\nFontSize=-13\r\n");
+  EXPECT_TRUE(SettingsFileExists());
+  char face[64];
+  EXPECT_EQ(LoadFontSettings(face), -13);
+  EXPECT_STREQ(face, "Courier New");
+
+  SaveFontSettings("Liberation Mono", 16);
+  EXPECT_EQ(ReadBytes(Ini()), "[Config]\r\nFontName=Liberation Mono\r\nFontSize=16\r\n");
+}
+
+TEST_F(SettingsFileTest, EveryKeyWrittenReadsBackIntoMemory) {
+  ASSERT_TRUE(WriteSettingText(AdressDataKey, "adr file.txt"));
+  ASSERT_TRUE(WriteSettingText(QuoteDataKey, "..\\quotes\\ZUBDATA.TXT"));
+  ASSERT_TRUE(WriteSettingText(SigFileKey, "/home/u/.signature"));
+  ASSERT_TRUE(WriteSettingInt(BoxTypeKey, 107));
+  ASSERT_TRUE(WriteSettingText(LeadingNLKey, "0"));
+  EXPECT_EQ(ReadBytes(Ini()),
+            "[Config]\r\nAdressData=adr file.txt\r\nQuoteData=..\\quotes\\ZUBDATA.TXT\r\n"
+            "SigFile=/home/u/.signature\r\nBoxType=107\r\nLeadingNL=0\r\n");
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[AddressPath], "adr file.txt");
+  EXPECT_STREQ(DataPaths[QuotePath], "..\\quotes\\ZUBDATA.TXT");
+  EXPECT_STREQ(DataPaths[SignaturePath], "/home/u/.signature");
+  EXPECT_EQ(BoxType, 107);
+  EXPECT_EQ(LeadingNL, 0);
+
+  char buf[256];
+  EXPECT_EQ(ReadSettingText(SigFileKey, buf), 18);
+  EXPECT_STREQ(buf, "/home/u/.signature");
+  EXPECT_EQ(ReadSettingInt(BoxTypeKey), 107);
+}
+
+TEST_F(SettingsFileTest, HandEditedFileKeepsItsOtherBytes) {
+  const std::string before = "\xEF\xBB\xBF; my settings\n[config]\nadressdata = a.txt\nFontSize=9\n; end\n[Other]\nX=1\n";
+  WriteBytes("ZUB.INI", before);
+  SaveFontSettings("Courier", 12);
+  EXPECT_EQ(ReadBytes(Ini()),
+            "\xEF\xBB\xBF; my settings\n[config]\nadressdata = a.txt\nFontSize=12\nFontName=Courier\r\n; end\n"
+            "[Other]\nX=1\n");
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[AddressPath], "a.txt");
+}
+
+TEST_F(SettingsFileTest, ReadOnlySettingsFileStaysUnchanged) {
+  const std::string content = "[Config]\r\nFontName=Courier\r\nFontSize=10\r\n";
+  WriteBytes("ZUB.INI", content);
+  chmod("ZUB.INI", 0444);
+  EXPECT_FALSE(WriteSettingText(AdressDataKey, "new.txt"));
+  EXPECT_FALSE(WriteSettingInt(FontSizeKey, 20));
+  SaveFontSettings("Arial", 20);  // fails silently, as the window expects
+  EXPECT_EQ(ReadBytes(Ini()), content);
+  char face[64];
+  EXPECT_EQ(LoadFontSettings(face), 10);
+  EXPECT_STREQ(face, "Courier");
+}
+
+TEST_F(SettingsFileTest, SymlinkedSettingsFileWrittenThrough) {
+  fs::create_directory("conf");
+  WriteBytes("conf/zub.ini", "[Config]\r\nFontSize=10\r\n");
+  fs::create_symlink("conf/zub.ini", "ZUB.INI");
+  SaveFontSettings("Courier", 11);
+  EXPECT_TRUE(fs::is_symlink("ZUB.INI"));
+  EXPECT_EQ(ReadBytes("conf/zub.ini"), "[Config]\r\nFontSize=11\r\nFontName=Courier\r\n");
+}
+
+TEST_F(SettingsFileTest, DirectoryNamedLikeTheSettingsFile) {
+  // Something of that name exists, so this is no first run; reads fall back to the defaults
+  // and writes fail without touching it.
+  fs::create_directory("ZUB.INI");
+  EXPECT_TRUE(SettingsFileExists());
+  LoadSettings();
+  EXPECT_EQ(BoxType, 101);
+  EXPECT_FALSE(WriteSettingInt(BoxTypeKey, 105));
+  EXPECT_TRUE(fs::is_directory("ZUB.INI"));
+}
+
+TEST_F(SettingsFileTest, RestoreStartupDirectoryAfterMovingAway) {
+  fs::create_directory("elsewhere");
+  WriteBytes("MYSIG.TXT", "");
+  SaveStartupDirectory();
+  EXPECT_EQ(StartupDirectory.Drive, 3);
+  EXPECT_EQ(fs::path(StartupDirectory.Path), fs::canonical(Dir.Path));
+
+  fs::current_path("elsewhere");  // as a file dialog leaves it
+  RestoreStartupDirectory();
+  EXPECT_EQ(fs::current_path(), fs::canonical(Dir.Path));
+  // The next write goes to the start-up directory's file; relative paths name files there.
+  ASSERT_TRUE(WriteSettingText(SigFileKey, "MYSIG.TXT"));
+  EXPECT_TRUE(fs::exists(Dir / "ZUB.INI"));
+  EXPECT_FALSE(fs::exists(Dir / "elsewhere/ZUB.INI"));
+  EXPECT_TRUE(fs::exists("MYSIG.TXT"));
+
+  // From a directory that has gone away in the meantime, too.
+  fs::current_path("elsewhere");
+  fs::remove(Dir / "elsewhere");
+  RestoreStartupDirectory();
+  EXPECT_EQ(fs::current_path(), fs::canonical(Dir.Path));
+}
+
+TEST_F(SettingsFileTest, StartupDirectoryTooLongForItsBufferIsStillRestored) {
+  std::string deep = Dir.Path.string();
+  while (deep.size() < 400) {
+    deep += "/a-rather-long-directory-name";
+    fs::create_directory(deep);
+  }
+  fs::current_path(deep);
+  SaveStartupDirectory();
+  fs::current_path(Dir.Path);
+  RestoreStartupDirectory();
+  EXPECT_EQ(fs::current_path(), fs::canonical(deep));
+}
+
+}  // namespace
