@@ -53,8 +53,8 @@ struct TLine {
 TLine ReadLine(std::string_view text, std::size_t pos) {
   TLine line;
   line.Begin = pos;
-  line.End = text.find_first_of("\r\n", pos);
-  if (line.End == std::string_view::npos) line.End = text.size();
+  line.End = pos;
+  while (line.End < text.size() && text[line.End] != '\n' && text[line.End] != '\r') ++line.End;
   line.Next = line.End;
   if (line.Next < text.size()) {
     const bool crlf = text[line.Next] == '\r' && line.Next + 1 < text.size() && text[line.Next + 1] == '\n';
