@@ -68,6 +68,8 @@ public:
   virtual void DialogCreated(TDialog& dialog) = 0;
   // A modal is shown and its loop runs: tell the test hook.
   virtual void ModalOpened(const TModalInfo& info) = 0;
+  // The icon resource `name` of `window`'s module (a dialog's icon control), or null.
+  virtual const TIconResource* FindIcon(TWindow& window, const char* name) = 0;
 };
 
 class TBackend {

@@ -64,6 +64,9 @@ public:
       hook(info);
     }
   }
+  const TIconResource* FindIcon(TWindow& window, const char* name) override {
+    return window.GetModule()->FindIcon(name);
+  }
   static void SetCreated(TWindow& window, bool created) {
     window.Created = created;
     if (!created) {

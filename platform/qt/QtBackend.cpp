@@ -1,0 +1,221 @@
+// The Qt backend: frames, the message loop, template dialogs and message boxes; the entry
+// point the layer looks up with dlsym.
+#include "QtBackend.h"
+
+#include "Dialog.h"
+#include "QtDialog.h"
+#include "QtFrame.h"
+#include "QtSurface.h"
+#include "QtText.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+QWidget* WidgetOf(const TWindow* window) {
+  return window ? static_cast<QWidget*>(window->GetNativeWidget()) : nullptr;
+}
+
+}  // namespace
+
+TQtFrame* TQtBackend::FrameOf(const TWindow& window) const { return Frames.value(&window); }
+
+TQtDialog* TQtBackend::DialogOf(const TDialog& dialog) const { return Dialogs.value(&dialog); }
+
+void TQtBackend::Announce(QWidget* modal, const TModalInfo& info) {
+  QPointer<QWidget> guard(modal);
+  QMetaObject::invokeMethod(
+      modal, [this, guard, info] { if (guard && guard->isVisible()) Host.ModalOpened(info); },
+      Qt::QueuedConnection);
+}
+
+bool TQtBackend::CreateFrame(TFrameWindow& frame, const TFrameSpec& spec) {
+  auto* widget = new TQtFrame(Host, frame, spec);
+  Frames.insert(&frame, widget);
+  frame.SetNativeWidget(static_cast<QWidget*>(widget));
+  return true;
+}
+
+void TQtBackend::ShowFrame(TFrameWindow& frame) {
+  if (TQtFrame* widget = FrameOf(frame)) widget->show();
+}
+
+void TQtBackend::DestroyWindow(TWindow& window) {
+  if (TQtFrame* widget = FrameOf(window)) {
+    // The close may come from inside one of the frame's own events: delete it later.
+    widget->hide();
+    widget->deleteLater();
+    Frames.remove(&window);
+    window.SetNativeWidget(nullptr);
+  }
+}
+
+void TQtBackend::SetTitle(TWindow& window, const std::string& title) {
+  if (QWidget* widget = WidgetOf(&window); widget && widget->isWindow())
+    widget->setWindowTitle(FromAnsi(title));
+}
+
+void TQtBackend::SetMenu(TFrameWindow& frame, const TMenuResource* menu) {
+  if (TQtFrame* widget = FrameOf(frame)) widget->SetMenu(menu);
+}
+
+void TQtBackend::SetIcon(TFrameWindow& frame, const TIconResource* icon) {
+  if (TQtFrame* widget = FrameOf(frame)) widget->SetIcon(icon);
+}
+
+void TQtBackend::SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* table) {
+  if (TQtFrame* widget = FrameOf(frame)) widget->SetAccelerators(table);
+}
+
+void TQtBackend::Invalidate(TWindow& window) {
+  if (TQtFrame* widget = FrameOf(window)) widget->Client()->update();
+}
+
+bool TQtBackend::PaintNow(TWindow& window) {
+  TQtFrame* widget = FrameOf(window);
+  if (!widget) return false;
+  if (widget->isVisible()) widget->Client()->repaint();
+  if (window.IsPaintPending()) {
+    // Not exposed yet (the window system has not mapped it): paint the client area into an
+    // image, which runs the same Paint.
+    QImage image(widget->Client()->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    widget->Client()->PaintInto(image);
+  }
+  return !window.IsPaintPending();
+}
+
+bool TQtBackend::Grab(TWindow& window, const std::string& pngPath) {
+  TQtFrame* widget = FrameOf(window);
+  if (!widget) return false;
+  return widget->Client()->grab().toImage().save(FromPath(pngPath), "PNG");
+}
+
+std::vector<TMenuText> TQtBackend::MenuTexts(const TFrameWindow& frame) {
+  TQtFrame* widget = FrameOf(frame);
+  return widget ? widget->MenuTexts() : std::vector<TMenuText>{};
+}
+
+std::unique_ptr<TDC> TQtBackend::ClientSurface(TWindow& window) {
+  if (TQtFrame* widget = FrameOf(window))
+    return std::make_unique<TQtImageDC>(widget->Client()->width(), widget->Client()->height(),
+                                        widget->Client()->font());
+  return std::make_unique<TQtImageDC>(640, 400, QApplication::font());
+}
+
+int TQtBackend::RunLoop() {
+  WakeUp();  // anything posted before the loop runs first
+  QApplication::exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
+
+void TQtBackend::QuitLoop() { QCoreApplication::exit(0); }
+
+void TQtBackend::WakeUp() {
+  QMetaObject::invokeMethod(qApp, [this] { Host.RunPostedMessages(); }, Qt::QueuedConnection);
+}
+
+int TQtBackend::MessageBox(TWindow* owner, const std::string& text, const std::string& title,
+                           UINT flags) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (flags & MB_ICONMASK) {
+    case MB_ICONSTOP: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+  }
+  QMessageBox box(icon, FromAnsi(title), FromAnsi(text), QMessageBox::Ok, WidgetOf(owner));
+  box.setTextFormat(Qt::PlainText);
+  TModalInfo info;
+  info.Kind = TModalKind::MessageBox;
+  info.Title = title;
+  info.Text = text;
+  info.Flags = flags;
+  info.Owner = owner;
+  info.Native = static_cast<QWidget*>(&box);
+  Announce(&box, info);
+  box.exec();
+  return IDOK;
+}
+
+int TQtBackend::RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) {
+  auto* widget = new TQtDialog(Host, dialog, tmpl, WidgetOf(dialog.GetParent()));
+  Dialogs.insert(&dialog, widget);
+  dialog.SetNativeWidget(static_cast<QWidget*>(widget));
+  for (TWindow* child : dialog.GetChildren()) child->SetNativeWidget(widget->Control(child->Attr.Id));
+  Host.DialogCreated(dialog);
+  int result;
+  if (EndedDuringSetup.contains(&dialog)) {
+    result = EndedDuringSetup.take(&dialog);
+  } else {
+    TModalInfo info;
+    info.Kind = TModalKind::Dialog;
+    info.Title = dialog.GetTitle();
+    info.Flags = tmpl.Style;
+    info.Owner = dialog.GetParent();
+    info.Dialog = &dialog;
+    info.Native = static_cast<QWidget*>(widget);
+    Announce(widget, info);
+    result = widget->exec();
+  }
+  Dialogs.remove(&dialog);
+  dialog.SetNativeWidget(nullptr);
+  for (TWindow* child : dialog.GetChildren()) child->SetNativeWidget(nullptr);
+  delete widget;
+  return result;
+}
+
+void TQtBackend::EndDialog(TDialog& dialog, int result) {
+  TQtDialog* widget = DialogOf(dialog);
+  if (!widget) return;
+  if (widget->isVisible())
+    widget->done(result);
+  else
+    EndedDuringSetup.insert(&dialog, result);  // SetupWindow ended it before it was shown
+}
+
+UINT TQtBackend::GetCheck(TDialog& dialog, int id) {
+  TQtDialog* widget = DialogOf(dialog);
+  return widget ? widget->GetCheck(id) : BF_UNCHECKED;
+}
+
+void TQtBackend::SetCheck(TDialog& dialog, int id, UINT check) {
+  if (TQtDialog* widget = DialogOf(dialog)) widget->SetCheck(id, check);
+}
+
+std::string TQtBackend::GetText(TDialog& dialog, int id) {
+  TQtDialog* widget = DialogOf(dialog);
+  return widget ? widget->GetText(id) : std::string();
+}
+
+void TQtBackend::SetText(TDialog& dialog, int id, const std::string& text) {
+  if (TQtDialog* widget = DialogOf(dialog)) widget->SetText(id, text);
+}
+
+void TQtBackend::SetTextLimit(TDialog& dialog, int id, int maxChars) {
+  if (TQtDialog* widget = DialogOf(dialog)) widget->SetTextLimit(id, maxChars);
+}
+
+extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
+    TBackendHost* host, int* argc, char** argv, char* error, int errorSize) {
+  if (!host || !argc) {
+    std::snprintf(error, static_cast<std::size_t>(errorSize), "no host given");
+    return nullptr;
+  }
+  if (!QApplication::instance()) {
+    static QApplication* app = new QApplication(*argc, argv);  // lives for the process
+    (void)app;
+  } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::snprintf(error, static_cast<std::size_t>(errorSize), "a non-GUI Qt application is already running");
+    return nullptr;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  static TQtBackend backend(*host);
+  return &backend;
+}

@@ -1,0 +1,102 @@
+// The file-open and font dialogs on Qt: non-native QFileDialog and QFontDialog.
+#include "QtBackend.h"
+
+#include "QtFont.h"
+#include "QtText.h"
+#include "Window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+
+#include <cmath>
+
+namespace {
+
+QWidget* WidgetOf(const TWindow* window) {
+  return window ? static_cast<QWidget*>(window->GetNativeWidget()) : nullptr;
+}
+
+// "*.*" is every file to the platform; to Qt it would need a dot. Patterns are ';'-separated.
+QString QtPatterns(const std::string& patterns) {
+  QStringList out;
+  for (const QString& p : FromAnsi(patterns).split(u';', Qt::SkipEmptyParts)) {
+    QString pattern = p.trimmed();
+    out << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+  }
+  return out.join(u' ');
+}
+
+}  // namespace
+
+int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
+  QFileDialog dialog(WidgetOf(owner), FromAnsi(request.Title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Descriptions are shown as given; the patterns Qt filters by follow in parentheses,
+  // which HideNameFilterDetails keeps out of sight.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  QStringList filters;
+  for (const auto& [description, patterns] : request.Filters)
+    filters << FromAnsi(description) + QStringLiteral(" (") + QtPatterns(patterns) + QStringLiteral(")");
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(request.FilterIndex, filters.front()));
+  }
+  if (!request.StartFile.empty()) {
+    QFileInfo start(FromPath(request.StartFile));
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+  } else if (!request.InitialDir.empty()) {
+    dialog.setDirectory(FromPath(request.InitialDir));
+  } else {
+    dialog.setDirectory(QDir::currentPath());
+  }
+
+  TModalInfo info;
+  info.Kind = TModalKind::FileOpen;
+  info.Title = request.Title;
+  info.Text = request.StartFile;
+  info.Flags = request.Flags;
+  info.Owner = owner;
+  info.Native = static_cast<QWidget*>(&dialog);
+  Announce(&dialog, info);
+  int result = dialog.exec();
+
+  request.EndedInDir = ToPath(dialog.directory().absolutePath());
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+  QString chosen = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+  if (request.PathMustExist && !QFileInfo(chosen).absoluteDir().exists()) return IDCANCEL;
+  request.Chosen = ToPath(chosen);
+  request.EndedInDir = ToPath(QFileInfo(chosen).absolutePath());
+  request.ChosenFilter = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+  return IDOK;
+}
+
+int TQtBackend::ChooseFont(TWindow* owner, TFontRequest& request) {
+  QFontDialog dialog(WidgetOf(owner));
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(QStringLiteral("Font"));
+  if (request.Flags & CF_INITTOLOGFONTSTRUCT) {
+    QFont initial = FontFromLogFont(request.Initial);
+    // The dialog lists point sizes: give it the size the pixel height stands for.
+    if (initial.pixelSize() > 0) initial.setPointSizeF(initial.pixelSize() * 72.0 / 96.0);
+    dialog.setCurrentFont(initial);
+  }
+
+  TModalInfo info;
+  info.Kind = TModalKind::ChooseFont;
+  info.Title = "Font";
+  info.Flags = request.Flags;
+  info.Owner = owner;
+  info.Native = static_cast<QWidget*>(&dialog);
+  Announce(&dialog, info);
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  QFont chosen = dialog.selectedFont();
+  request.Chosen = LogFontFromFont(chosen);
+  double points = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : chosen.pixelSize() * 72.0 / 96.0;
+  request.PointSizeTenths = static_cast<int>(std::lround(points * 10));
+  return IDOK;
+}

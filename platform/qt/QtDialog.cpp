@@ -1,0 +1,231 @@
+// Template dialogs: building the widgets, routing clicks, Enter, Escape and close, and the
+// state of the controls by number.
+#include "QtDialog.h"
+
+#include "Dialog.h"
+#include "QtFrame.h"
+#include "QtText.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QValidator>
+
+namespace {
+
+// Limits what can be typed into an edit: at most `MaxBytes` bytes of path, and, for an edit
+// that does not scroll horizontally, no more than its visible width. Text set by the
+// program (setText) is not validated, so it is never cut.
+class TEditLimit : public QValidator {
+public:
+  TEditLimit(QLineEdit* edit, bool scrolls) : QValidator(edit), Edit(edit), Scrolls(scrolls) {}
+  int MaxBytes = -1;
+
+  State validate(QString& input, int&) const override {
+    if (MaxBytes >= 0 && QFile::encodeName(input).size() > MaxBytes) return Invalid;
+    if (!Scrolls && Edit->fontMetrics().horizontalAdvance(input) > VisibleWidth()) return Invalid;
+    return Acceptable;
+  }
+
+private:
+  int VisibleWidth() const {
+    QStyleOptionFrame option;
+    option.initFrom(Edit);
+    option.rect = Edit->rect();
+    option.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
+    QRect r = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
+    QMargins m = Edit->textMargins();
+    return r.width() - m.left() - m.right() - 4;  // the line edit's own horizontal margin
+  }
+
+  QLineEdit* Edit;
+  bool Scrolls;
+};
+
+}  // namespace
+
+TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate& tmpl,
+                     QWidget* parent)
+    : QDialog(parent), Host(host), Dialog(dialog) {
+  setWindowTitle(FromAnsi(tmpl.Caption ? tmpl.Caption : ""));
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (tmpl.Style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  setWindowFlags(flags);
+
+  QFont dialogFont(FromAnsi(tmpl.FontFace ? tmpl.FontFace : "MS Sans Serif"));
+  dialogFont.setPointSize(tmpl.FontPoints > 0 ? tmpl.FontPoints : 8);
+  setFont(dialogFont);
+  QFontMetrics fm(dialogFont);
+  // The platform's base units: the average width of the 52 letters, and the font's height.
+  int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  BaseUnitX = std::max(1, (letters / 26 + 1) / 2);
+  BaseUnitY = std::max(1, fm.height());
+  setFixedSize(tmpl.W * BaseUnitX / 4, tmpl.H * BaseUnitY / 8);
+
+  QButtonGroup* group = nullptr;
+  QWidget* previousFocusable = nullptr;
+  for (const TDialogItem& item : tmpl.Items) {
+    QWidget* widget = MakeItem(item, group);
+    if (!widget) continue;
+    widget->setProperty(ControlIdProperty, item.Id);
+    if (item.Id != -1) {
+      widget->setObjectName(QStringLiteral("ctl%1").arg(item.Id));
+      if (!Controls.contains(item.Id)) Controls.insert(item.Id, widget);
+    }
+    if (widget->focusPolicy() != Qt::NoFocus) {
+      if (previousFocusable) setTabOrder(previousFocusable, widget);
+      previousFocusable = widget;
+    }
+  }
+}
+
+QRect TQtDialog::Place(const TDialogItem& item) const {
+  return QRect(item.X * BaseUnitX / 4, item.Y * BaseUnitY / 8, item.W * BaseUnitX / 4,
+               item.H * BaseUnitY / 8);
+}
+
+QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
+  QString text = FromAnsi(item.Text ? item.Text : "");
+  bool tabStop = (item.Style & WS_TABSTOP) != 0;
+  int id = item.Id;
+  QWidget* widget = nullptr;
+  // A radio group runs from an item with WS_GROUP up to the next one.
+  if (item.Style & WS_GROUP) group = nullptr;
+  switch (item.Kind) {
+    case TDialogItemKind::PushButton:
+    case TDialogItemKind::DefPushButton: {
+      auto* button = new QPushButton(text, this);
+      button->setAutoDefault(true);
+      if (item.Kind == TDialogItemKind::DefPushButton) button->setDefault(true);
+      connect(button, &QPushButton::clicked, this, [this, id] { Host.Command(Dialog, id); });
+      widget = button;
+      break;
+    }
+    case TDialogItemKind::AutoRadioButton: {
+      auto* radio = new QRadioButton(text, this);
+      radio->setAutoExclusive(false);
+      if (!group) {
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+      }
+      group->addButton(radio);
+      connect(radio, &QRadioButton::clicked, this, [this, id] { Host.Command(Dialog, id); });
+      widget = radio;
+      break;
+    }
+    case TDialogItemKind::AutoCheckBox: {
+      auto* box = new QCheckBox(text, this);
+      connect(box, &QCheckBox::clicked, this, [this, id] { Host.Command(Dialog, id); });
+      widget = box;
+      break;
+    }
+    case TDialogItemKind::Edit: {
+      auto* edit = new QLineEdit(this);
+      edit->setFrame((item.Style & WS_BORDER) != 0);
+      edit->setValidator(new TEditLimit(edit, (item.Style & ES_AUTOHSCROLL) != 0));
+      widget = edit;
+      break;
+    }
+    case TDialogItemKind::LeftText:
+    case TDialogItemKind::CenterText: {
+      auto* label = new QLabel(text, this);
+      label->setWordWrap(true);
+      label->setAlignment((item.Kind == TDialogItemKind::CenterText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case TDialogItemKind::BlackFrame: {
+      auto* frame = new QFrame(this);
+      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+      frame->setLineWidth(1);
+      frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+      widget = frame;
+      break;
+    }
+    case TDialogItemKind::Icon: {
+      auto* label = new QLabel(this);
+      if (const TIconResource* icon = Host.FindIcon(Dialog, item.Text); icon && icon->Pixels)
+        label->setPixmap(QPixmap::fromImage(ImageFromIcon(*icon)));
+      widget = label;
+      break;
+    }
+  }
+  QRect place = Place(item);
+  if (item.Kind == TDialogItemKind::Icon) place.setSize(QSize(TIconResource::Size, TIconResource::Size));
+  widget->setGeometry(place);
+  if (item.Kind == TDialogItemKind::BlackFrame) widget->lower();
+  if (item.Kind == TDialogItemKind::LeftText || item.Kind == TDialogItemKind::CenterText ||
+      item.Kind == TDialogItemKind::BlackFrame || item.Kind == TDialogItemKind::Icon)
+    widget->setFocusPolicy(Qt::NoFocus);
+  else
+    widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  return widget;
+}
+
+QAbstractButton* TQtDialog::Button(int id) const { return qobject_cast<QAbstractButton*>(Control(id)); }
+
+QLineEdit* TQtDialog::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
+
+unsigned TQtDialog::GetCheck(int id) const {
+  QAbstractButton* button = Button(id);
+  return button && button->isChecked() ? BF_CHECKED : BF_UNCHECKED;
+}
+
+void TQtDialog::SetCheck(int id, unsigned check) {
+  QAbstractButton* button = Button(id);
+  if (!button || !button->isCheckable()) return;
+  QButtonGroup* group = button->group();
+  // An exclusive group keeps its checked button: let go of it to uncheck.
+  if (group && !check) group->setExclusive(false);
+  button->setChecked(check == BF_CHECKED);
+  if (group && !check) group->setExclusive(true);
+}
+
+std::string TQtDialog::GetText(int id) const {
+  if (QLineEdit* edit = Edit(id)) {
+    auto known = EditBytes.find(id);
+    if (known != EditBytes.end() && known->second == edit->text()) return known->first;
+    return ToPath(edit->text());
+  }
+  if (auto* button = Button(id)) return ToAnsi(button->text());
+  if (auto* label = qobject_cast<QLabel*>(Control(id))) return ToAnsi(label->text());
+  return "";
+}
+
+void TQtDialog::SetText(int id, const std::string& text) {
+  if (QLineEdit* edit = Edit(id)) {
+    QString shown = FromPath(text);
+    edit->setText(shown);
+    EditBytes.insert(id, {text, edit->text()});
+  } else if (auto* button = Button(id)) {
+    button->setText(FromAnsi(text));
+  } else if (auto* label = qobject_cast<QLabel*>(Control(id))) {
+    label->setText(FromAnsi(text));
+  }
+}
+
+void TQtDialog::SetTextLimit(int id, int maxBytes) {
+  if (QLineEdit* edit = Edit(id))
+    if (auto* limit = dynamic_cast<TEditLimit*>(const_cast<QValidator*>(edit->validator())))
+      limit->MaxBytes = maxBytes;
+}
+
+// Enter without a default button, and the system's accept: the platform's IDOK.
+void TQtDialog::accept() { Host.Command(Dialog, IDOK); }
+
+// Escape: the platform's IDCANCEL, through the dialog's response table.
+void TQtDialog::reject() { Host.CloseRequested(Dialog); }
+
+void TQtDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (isVisible()) Host.CloseRequested(Dialog);
+}
