@@ -25,3 +25,26 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- the program: a demonstration run, and installing it ----
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+.PHONY: demo install
+
+# Builds, copies the example files to BUILD/demo, runs "zub AUTO" there and prints the
+# signature it wrote. With a display the report is a box to dismiss; without one it is
+# printed, and nothing waits.
+demo: build
+	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp examples/* $(BUILD)/demo/
+	@echo "== zub AUTO in $(BUILD)/demo"
+	@cd $(BUILD)/demo && $(abspath $(BUILD))/zub AUTO
+	@echo "== $(BUILD)/demo/MYSIG.TXT"
+	@sed 's/\r$$//' $(BUILD)/demo/MYSIG.TXT
+
+# Installs bin/zub, its Qt backend, the desktop entry, the icon and the manual page under
+# PREFIX (the backend's place is built into the program, so the prefix is configured first).
+install: bootstrap
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)

@@ -68,6 +68,10 @@ struct TModeCase {
 };
 const TModeCase ModeCases[] = {{"AUTO", true}, {"SILENT", false}};
 
+// Cases print as what they are, so that the test names stay readable.
+void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << "BoxType " << c.BoxType; }
+void PrintTo(const TModeCase& c, std::ostream* os) { *os << c.Word; }
+
 class AutomaticLayouts
     : public testing::TestWithParam<std::tuple<TLayoutCase, TModeCase, int>> {};
 
@@ -94,7 +98,11 @@ TEST_P(AutomaticLayouts, WritesExactBytesAndExitsZero) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AutomaticLayouts,
                          testing::Combine(testing::ValuesIn(LayoutCases), testing::ValuesIn(ModeCases),
-                                          testing::Values(0, 1)));
+                                          testing::Values(0, 1)),
+                         [](const auto& p) {
+                           return "Box" + std::to_string(std::get<0>(p.param).BoxType) + "_" +
+                                  std::get<1>(p.param).Word + "_LeadingNL" + std::to_string(std::get<2>(p.param));
+                         });
 
 // ---- the report of "AUTO": every line of the record, each followed by a line feed ----
 
@@ -108,6 +116,8 @@ std::vector<std::string> LongRecord() {
   for (int i = 0; i < 20; ++i) lines.push_back("line " + std::to_string(i) + " " + std::string(200, 'a' + i));
   return lines;  // more than 4,000 characters: far beyond a 2,048-character buffer
 }
+
+void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.Name; }
 
 class AutoReport : public testing::TestWithParam<TReportCase> {};
 
@@ -133,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     Records, AutoReport,
     testing::Values(TReportCase{"ThreeLines", {"Well begun", "is half done.", "  -- Aristotle"}},
                     TReportCase{"LongerThanTheBuffer", LongRecord()}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 // ---- the first command-line word decides the mode ----
 
@@ -144,6 +154,8 @@ struct TWordCase {
   std::vector<std::string> Args;
   TMode Mode;
 };
+
+void PrintTo(const TWordCase& c, std::ostream* os) { *os << c.Name; }
 
 class CommandLine : public testing::TestWithParam<TWordCase> {};
 
@@ -185,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TWordCase{"empty_word", {""}, TMode::Interactive},
                     TWordCase{"no_word", {}, TMode::Interactive},
                     TWordCase{"long_word", {"AUTO" + std::string(40, ' ')}, TMode::Interactive}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 // ---- a start-up that cannot load its data ends with its message and status 1 ----
 
@@ -208,6 +220,8 @@ TFixtureFiles WithData(std::string address, std::string quotes) {
   f.Quotes = std::move(quotes);
   return f;
 }
+
+void PrintTo(const TStartupCase& c, std::ostream* os) { *os << c.Name; }
 
 class StartupFailure : public testing::TestWithParam<std::tuple<TStartupCase, const char*>> {};
 
@@ -235,8 +249,8 @@ const TStartupCase StartupCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Data, StartupFailure,
                          testing::Combine(testing::ValuesIn(StartupCases), testing::Values("AUTO", "SILENT")),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param);
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
                          });
 
 TEST(StartupFailure, DirectoryNamedAsAddressFile) {
@@ -298,6 +312,8 @@ struct TSaveFailCase {
   bool ReadOnlyFile;
 };
 
+void PrintTo(const TSaveFailCase& c, std::ostream* os) { *os << c.Name; }
+
 class SaveFailure : public testing::TestWithParam<std::tuple<TSaveFailCase, TModeCase>> {};
 
 TEST_P(SaveFailure, SaysSoAndLeavesTheFileAlone) {
@@ -318,10 +334,11 @@ TEST_P(SaveFailure, SaysSoAndLeavesTheFileAlone) {
   EXPECT_NE(r.Err.find("Cant write to output file!"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find(c.SigFile), std::string::npos) << r.Err;  // the title is the path
   EXPECT_EQ(r.Out.find("Todays Signature File:"), std::string::npos) << r.Out;
-  if (c.ReadOnlyFile)
+  if (c.ReadOnlyFile) {
     EXPECT_EQ(ReadBytes(dir / c.SigFile), old);
-  else if (*c.SigFile)
+  } else if (*c.SigFile) {
     EXPECT_FALSE(Exists(dir / c.SigFile));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      TSaveFailCase{"MissingDirectory", "nodir/MYSIG.TXT", false},
                                      TSaveFailCase{"EmptyPath", "", false}),
                      testing::ValuesIn(ModeCases)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Word;
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param).Word;
     });
 
 // ---- a DISPLAY inherited from a session that is gone counts as no display ----

@@ -1,0 +1,14 @@
+// The globals the application shell shares between start-up, the commands and painting.
+#pragma once
+
+#include <cstdint>
+
+#include "CommonDialogs.h"
+
+// 1 when the next paint writes the signature file as well; 0 from the main window's
+// construction, cleared by every paint and by "Get new quote".
+extern std::int16_t SaveRequested;
+
+// The font dialog's record: filled at start-up from the display font, edited by each run of
+// the font dialog; its LogFont describes the last confirmed font.
+extern TChooseFontDialog::TData FontData;

@@ -1,0 +1,123 @@
+// The main window's life: construction, start-up (first run, settings, data, display font,
+// run mode), closing and destruction.
+#include "ZUBWindow.h"
+
+#include <memory>
+#include <string>
+
+#include "AppState.h"
+#include "Application.h"
+#include "ClientDC.h"
+#include "ConfigDialog.h"
+#include "DataFiles.h"
+#include "LineList.h"
+#include "RunMode.h"
+#include "SettingsFile.h"
+#include "SharedState.h"
+#include "Signature.h"
+
+TZUBWindow::TZUBWindow(TWindow* parent, const char* title) : TFrameWindow(parent, title, nullptr) {
+  AddressLines = nullptr;
+  QuoteLines = nullptr;
+  SaveRequested = 0;
+}
+
+TZUBWindow::~TZUBWindow() {
+  FreeLineLists();
+  delete DisplayFont;
+}
+
+bool TZUBWindow::CanClose() { return true; }
+
+void TZUBWindow::SetupWindow() {
+  TFrameWindow::SetupWindow();
+  SaveStartupDirectory();
+
+  if (!SettingsFileExists()) {
+    MessageBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
+    auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
+    if (dialog->Execute() != IDOK || !SettingsFileExists())
+      MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
+  }
+
+  LoadSettings();
+  if (!LoadDataAtStartup()) return;
+  MakeDisplayFont();
+  if (RunMode == RunAuto || RunMode == RunSilent) RunAutomaticMode();
+}
+
+// Loads the address lines and one quote record; an empty list ends the start-up with its
+// message, and the window stays open for the user.
+bool TZUBWindow::LoadDataAtStartup() {
+  LoadAddressFile();
+  if (!AddressLines) {
+    MessageBox("Cant find address file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+    return false;
+  }
+  LoadQuoteFile(*this);
+  if (!QuoteLines) {
+    MessageBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+    return false;
+  }
+  return true;
+}
+
+// Makes the display font from the stored face and height and fills the font dialog's record
+// from it, so the dialog opens on the font in use. Values that make no font at all (a
+// hand-edited "FontSize", say) leave the window without a display font, as a start-up that
+// stopped early does; the preview then uses the surface's own font.
+void TZUBWindow::MakeDisplayFont() {
+  char face[64];
+  const int height = LoadFontSettings(face);
+  try {
+    DisplayFont = new TFont(face, height, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE, 0, 0, 0,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY);
+  } catch (const TXGdi&) {
+    MessageBox("Font Error", "", MB_OK);
+    return;
+  }
+  LOGFONT description{};
+  if (!DisplayFont->GetObject(description)) {
+    MessageBox("Font Error", "", MB_OK);
+    // The dialog then opens on what was asked for.
+    description = DisplayFont->GetLogFont();
+  }
+
+  FontData.LogFont = description;
+  FontData.Flags |= CF_INITTOLOGFONTSTRUCT;
+  FontData.Color = TColor();
+  FontData.DC = nullptr;
+  FontData.Flags |= CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
+  FontData.Style = nullptr;
+  FontData.FontType = SCREEN_FONTTYPE;
+  FontData.SizeMin = 0;
+  FontData.SizeMax = 0;
+}
+
+// "AUTO" and "SILENT": write the signature file at once, report, and close through a posted
+// message so that the close comes after the window's creation has finished. A file that
+// could not be written is reported instead of the quote, and the program ends with status 1.
+void TZUBWindow::RunAutomaticMode() {
+  bool saved;
+  {
+    TClientDC dc(*this);
+    saved = ComposeSignature(dc, 1, *this);
+  }
+  if (!saved) {
+    ShowSaveFailure(DataPaths[SignaturePath]);
+    if (TApplication* app = GetApplication()) app->SetExitStatus(1);
+  } else if (RunMode == RunAuto) {
+    // The whole record, however long: each line followed by a line feed, the last included.
+    std::string report;
+    for (LineNode* node = QuoteLines; node; node = node->next) {
+      report += node->text;
+      report += '\n';
+    }
+    MessageBox(report.c_str(), "Todays Signature File:", MB_OK);
+  }
+  PostMessage(WM_CLOSE);
+}
+
+void TZUBWindow::ShowSaveFailure(const std::string& path) {
+  MessageBox(SaveFailedText, path.c_str(), MB_ICONSTOP);
+}

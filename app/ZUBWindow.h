@@ -1,0 +1,58 @@
+// TZUBWindow: the main window. It loads the data at start-up, acts on the run mode, previews
+// the signature in its client area and carries the menu's commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Font.h"
+#include "QuoteRecord.h"
+#include "Window.h"
+
+class TZUBWindow : public TFrameWindow, public TQuoteRecord {
+public:
+  // The commands of the menu "COMMANDS".
+  enum : int {
+    CmExitId = 150,
+    CmPreviewFontId = 151,
+    CmSaveSigFileId = 152,
+    CmGetNewQuoteId = 153,
+    CmConfigureId = 154,
+    CmAboutId = 155,
+    // Posted by a paint whose save failed: the message is shown once the paint has ended.
+    CmSaveFailedId = 199,
+  };
+
+  TZUBWindow(TWindow* parent, const char* title);
+  ~TZUBWindow() override;
+
+  void SetupWindow() override;
+  bool Find(TEventInfo& ev) override;
+  bool CanClose() override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+  void CmExit();
+  void CmPreviewFont();
+  void CmSaveSigFile();
+  void CmGetNewQuote();
+  void CmConfigure();
+  void CmAbout();
+  void CmSaveFailed();
+
+  // The preview font, owned by the window; null until start-up has made it.
+  TFont* DisplayFont = nullptr;
+  // 1 while a font chosen in the font dialog is still to be written to the settings file.
+  std::int16_t FontChanged = 0;
+
+private:
+  bool LoadDataAtStartup();
+  void MakeDisplayFont();
+  void RunAutomaticMode();
+  void ShowSaveFailure(const std::string& path);
+
+  std::string SaveFailedPath;  // the signature file a paint could not write
+};
+
+// The text of the box that says the signature file could not be written; its title is the
+// file's path.
+inline constexpr const char* SaveFailedText = "Cant write to output file!";

@@ -1,0 +1,116 @@
+// The main window's response table, its six commands and its painting. Commands only change
+// state and ask for a repaint; every paint composes the whole signature afresh and, when a
+// save was asked for, writes the signature file in the same pass.
+#include "ZUBWindow.h"
+
+#include <memory>
+
+#include "AppState.h"
+#include "CommonDialogs.h"
+#include "ConfigDialog.h"
+#include "DataFiles.h"
+#include "Dialog.h"
+#include "FirstPaintReport.h"
+#include "LineList.h"
+#include "SettingsFile.h"
+#include "SharedState.h"
+#include "Signature.h"
+
+namespace {
+
+const TResponseEntry<TZUBWindow> ResponseTable[] = {
+    {TZUBWindow::CmAboutId, &TZUBWindow::CmAbout},
+    {TZUBWindow::CmConfigureId, &TZUBWindow::CmConfigure},
+    {TZUBWindow::CmExitId, &TZUBWindow::CmExit},
+    {TZUBWindow::CmPreviewFontId, &TZUBWindow::CmPreviewFont},
+    {TZUBWindow::CmSaveSigFileId, &TZUBWindow::CmSaveSigFile},
+    {TZUBWindow::CmGetNewQuoteId, &TZUBWindow::CmGetNewQuote},
+    {TZUBWindow::CmSaveFailedId, &TZUBWindow::CmSaveFailed},
+};
+
+}  // namespace
+
+bool TZUBWindow::Find(TEventInfo& ev) {
+  return SearchResponseTable(this, ResponseTable, ev) || TFrameWindow::Find(ev);
+}
+
+void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
+  if (DisplayFont) {
+    dc.SelectObject(*DisplayFont);
+    if (FontChanged) {
+      // The face the surface reports is the one actually made, which may be a substitute.
+      char face[64] = "";
+      dc.GetTextFace(sizeof face, face);
+      SaveFontSettings(face, FontData.LogFont.lfHeight);
+      FontChanged = 0;
+    }
+  }
+  if (!ComposeSignature(dc, SaveRequested, *this)) {
+    // Never a modal box inside a paint: say it once the paint has ended.
+    SaveFailedPath = DataPaths[SignaturePath];
+    PostMessage(WM_COMMAND, CmSaveFailedId);
+  }
+  SaveRequested = 0;
+  ReportFirstPaint();
+}
+
+void TZUBWindow::CmSaveSigFile() {
+  SaveRequested = 1;
+  Invalidate(true);
+}
+
+void TZUBWindow::CmGetNewQuote() {
+  FreeLineLists();
+  LoadAddressFile();
+  LoadQuoteFile(*this);
+  SaveRequested = 0;
+  Invalidate(true);
+}
+
+void TZUBWindow::CmPreviewFont() {
+  if (DisplayFont) {
+    FontData.Flags |= CF_INITTOLOGFONTSTRUCT;
+  } else {
+    FontData.DC = nullptr;
+    FontData.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
+    FontData.Color = TColor();
+    FontData.Style = nullptr;
+    FontData.FontType = SCREEN_FONTTYPE;
+    FontData.SizeMin = 0;
+    FontData.SizeMax = 0;
+  }
+  const LOGFONT before = FontData.LogFont;
+  int result;
+  {
+    TChooseFontDialog dialog(this, FontData);
+    result = dialog.Execute();
+  }
+  if (result == IDOK) {
+    // Make the new font before letting the old one go: a choice that makes no font keeps
+    // the font in use, and the record goes on describing it.
+    try {
+      TFont* made = new TFont(FontData.LogFont);
+      delete DisplayFont;
+      DisplayFont = made;
+      FontChanged = 1;
+    } catch (const TXGdi&) {
+      FontData.LogFont = before;
+      MessageBox("Font Error", "", MB_OK);
+    }
+  }
+  Invalidate(true);
+}
+
+void TZUBWindow::CmConfigure() {
+  auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
+  if (dialog->Execute() == IDOK) Invalidate(true);
+}
+
+void TZUBWindow::CmAbout() {
+  auto dialog = std::make_unique<TDialog>(this, "ABOUTDLG");
+  dialog->Execute();
+}
+
+void TZUBWindow::CmExit() { CloseWindow(0); }
+
+void TZUBWindow::CmSaveFailed() { ShowSaveFailure(SaveFailedPath); }
