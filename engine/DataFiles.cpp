@@ -1,0 +1,91 @@
+// The address and quote file loaders.
+#include "DataFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "HostPath.h"
+#include "LineList.h"
+#include "SharedState.h"
+#include "TextPieces.h"
+
+namespace {
+
+// An open data file, closed when it goes out of scope; Fd is -1 when the file named by
+// DataPaths[entry] cannot be opened for reading or is no regular file (a directory, say).
+struct TDataFile {
+  int Fd = -1;
+  explicit TDataFile(int entry) {
+    const std::string spelled(DataPaths[entry], strnlen(DataPaths[entry], DataPathSize));
+    const std::string host = HostPath(spelled.c_str());
+    // Not blocking: a named pipe without a writer must not stall the load.
+    Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0) return;
+    struct stat st;
+    if (fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(Fd);
+      Fd = -1;
+      return;
+    }
+    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+    posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  ~TDataFile() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TDataFile(const TDataFile&) = delete;
+  TDataFile& operator=(const TDataFile&) = delete;
+};
+
+// Appends the pieces that follow as lines; stops at the end of the data, or, when
+// `toSeparator`, after the next separator (which is not stored).
+void AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator) {
+  char piece[PieceMax];
+  while (const std::size_t n = reader.NextPiece(piece)) {
+    if (toSeparator && piece[0] == '~') return;
+    lines.Append(piece, StoredLength(piece, n));
+  }
+}
+
+}  // namespace
+
+void LoadAddressFile() {
+  TLineAppender lines(AddressLines);
+  TDataFile file(AddressPath);
+  if (file.Fd < 0) return;
+  TPieceReader reader(file.Fd);
+  AppendLines(reader, lines, false);
+}
+
+std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
+  if (count <= 1) return 0;
+  std::mt19937_64 generator(seed);
+  return static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(count));
+}
+
+void LoadQuoteFile(TQuoteRecord& window) { LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr))); }
+
+void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
+  TLineAppender lines(QuoteLines);
+  TDataFile file(QuotePath);
+  if (file.Fd < 0) return;
+  TPieceReader reader(file.Fd);
+
+  // Counting pass: separators, and one more record unless the last line is a separator.
+  const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+  const std::int64_t count = scan.Separators + (scan.LastIsSeparator ? 0 : 1);
+  window.RecordCount = count;
+  window.RecordIndex = DrawRecordIndex(seed, count);
+
+  // Skip pass up to the chosen record, then its lines up to the next separator.
+  if (!reader.Rewind()) return;
+  if (window.RecordIndex > 0 && reader.ScanSeparators(window.RecordIndex).Separators < window.RecordIndex) return;
+  AppendLines(reader, lines, true);
+}

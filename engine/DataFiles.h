@@ -1,0 +1,29 @@
+// Loading the two data files into the line lists: every line of the address file, and one
+// record drawn at random from the quote file.
+//
+// The quote file holds records separated by separator lines, lines whose first character is
+// "~" (the rest of such a line is ignored; separators are never stored). Record 0 is the
+// lines before the first separator, record k the lines after the k-th one. The file has as
+// many records as separators, plus one when its last line is not a separator; a file with no
+// line at all counts as one empty record, so the draw is always defined.
+#pragma once
+
+#include <cstdint>
+
+#include "QuoteRecord.h"
+
+// AddressLines becomes the lines of the file named by DataPaths[AddressPath]; empty when it
+// cannot be opened (a directory counts as such) or holds no line. The old nodes are not
+// released: callers that load again call FreeLineLists first.
+void LoadAddressFile();
+
+// Counts the records of the file named by DataPaths[QuotePath], draws one and makes QuoteLines
+// its lines. Sets the window's RecordCount and RecordIndex when the file opens; leaves them
+// as they were otherwise. The draw is seeded from time(nullptr), anew at every load, so two
+// loads within the same second choose the same record.
+void LoadQuoteFile(TQuoteRecord& window);
+// The same with the draw seeded by `seed`.
+void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed);
+
+// The record the draw seeded with `seed` chooses among `count` (at least 1) records.
+std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count);

@@ -1,0 +1,10 @@
+// What the main window holds of the quote file: how many records it has and which one the
+// last load chose.
+#pragma once
+
+#include <cstdint>
+
+struct TQuoteRecord {
+  std::int64_t RecordCount = 0;  // records counted by the last load that could open the file
+  std::int64_t RecordIndex = 0;  // zero-based number of the record that load chose
+};

@@ -1,0 +1,172 @@
+// The signature layouts and the composer.
+#include "Signature.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "HostPath.h"
+#include "ReplaceFile.h"
+#include "SharedState.h"
+
+const char LeadingBlankMarker[] = "    ... [Leading blank line]";
+
+namespace {
+
+constexpr char TildeCorner = static_cast<char>(0xB4);  // the acute accent of code page 1252
+constexpr int DefaultLineHeight = 15;
+constexpr int Margin = 10;
+
+int Length(const LineNode* node) { return static_cast<int>(strnlen(node->text, LineTextSize)); }
+
+// Builds the lines of one layout: each line is begun with Open() and grown with Add()/Fill().
+class TLayoutBuilder {
+public:
+  explicit TLayoutBuilder(int width) : W(width) {}
+
+  std::string& Open() { return Lines.emplace_back(); }
+  void Rule(char left, char fill, int count, char right) {
+    std::string& line = Open();
+    if (left) line += left;
+    AppendFill(line, fill, count);
+    if (right) line += right;
+  }
+  void Rule(const char* left, char fill, int count, const char* right) {
+    std::string& line = Open();
+    line += left;
+    AppendFill(line, fill, count);
+    line += right;
+  }
+  void Plain(LineList list) {
+    for (; list; list = list->next) Open().assign(list->text, static_cast<std::size_t>(Length(list)));
+  }
+  // "| ", the line, spaces up to the width, " |".
+  void Framed(LineList list) {
+    for (; list; list = list->next) {
+      std::string& line = Open();
+      line += "| ";
+      line.append(list->text, static_cast<std::size_t>(Length(list)));
+      AppendFill(line, ' ', W - Length(list));
+      line += " |";
+    }
+  }
+  // "* ", the line, " ", stars up to the width and one more.
+  void Starred(LineList list) {
+    for (; list; list = list->next) {
+      std::string& line = Open();
+      line += "* ";
+      line.append(list->text, static_cast<std::size_t>(Length(list)));
+      line += ' ';
+      AppendFill(line, '*', W + 1 - Length(list));
+    }
+  }
+
+  const int W;
+  std::vector<std::string> Lines;
+};
+
+}  // namespace
+
+void AppendFill(std::string& line, char c, int count) {
+  if (count > 0) line.append(static_cast<std::size_t>(count), c);
+}
+
+int SignatureWidth(LineList address, LineList quote) {
+  int width = 0;
+  for (LineList list : {address, quote})
+    for (; list; list = list->next) width = std::max(width, Length(list));
+  return width;
+}
+
+std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType) {
+  TLayoutBuilder b(SignatureWidth(address, quote));
+  const int w = b.W;
+  switch (boxType) {
+    case BoxPlusMinus:
+      b.Rule('+', '-', w + 2, '+');
+      b.Framed(address);
+      b.Rule('+', '-', w + 2, '+');
+      b.Framed(quote);
+      b.Rule('+', '-', w + 2, '+');
+      break;
+    case BoxStar:
+      b.Rule('\0', '*', w + 4, '\0');
+      b.Starred(address);
+      b.Rule('\0', '*', w + 4, '\0');
+      b.Starred(quote);
+      b.Rule('\0', '*', w + 4, '\0');
+      break;
+    case BoxTilde:
+      b.Rule(TildeCorner, '~', w + 2, '`');
+      b.Framed(address);
+      b.Rule('|', '~', w + 2, '|');
+      b.Framed(quote);
+      b.Rule('`', '~', w + 2, TildeCorner);
+      break;
+    case BoxRaw:
+      b.Open() = " ";
+      b.Plain(address);
+      b.Open() = " ";
+      b.Plain(quote);
+      break;
+    case BoxPlate:
+      b.Rule("[]", '-', w, "[]");
+      b.Framed(address);
+      b.Rule('+', '-', w + 2, '+');
+      b.Framed(quote);
+      b.Rule("[]", '-', w, "[]");
+      break;
+    case BoxTwoLines:
+      b.Rule('\0', '-', w, '\0');
+      b.Plain(address);
+      b.Open() = " ";
+      b.Plain(quote);
+      b.Rule('\0', '-', w, '\0');
+      break;
+    case BoxThreeLines:
+      b.Rule('\0', '=', w, '\0');
+      b.Plain(address);
+      b.Rule('\0', '-', w, '\0');
+      b.Plain(quote);
+      b.Rule('\0', '=', w, '\0');
+      break;
+    default:
+      break;
+  }
+  return std::move(b.Lines);
+}
+
+std::string RecordLine(const TQuoteRecord& window) {
+  return "    < ... selected record " + std::to_string(window.RecordIndex + 1) + " from " +
+         std::to_string(window.RecordCount) + " ... >";
+}
+
+bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
+  TEXTMETRIC tm{};
+  const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
+  const int x = Margin;
+  int y = Margin;
+  const std::vector<std::string> lines = SignatureLines(AddressLines, QuoteLines, BoxType);
+
+  TReplaceFile file;
+  if (save) {
+    const std::string spelled(DataPaths[SignaturePath], strnlen(DataPaths[SignaturePath], DataPathSize));
+    if (!file.Open(HostPath(spelled.c_str()))) return false;
+    if (LeadingNL) file.Write("\r\n");
+  }
+  auto draw = [&](const std::string& text) {
+    dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
+    y += lineHeight;
+  };
+
+  if (LeadingNL) draw(LeadingBlankMarker);
+  for (const std::string& line : lines) {
+    draw(line);
+    if (save) {
+      file.Write(line);
+      file.Write("\r\n");
+    }
+  }
+  y += lineHeight;
+  draw(RecordLine(window));
+  return !save || file.Commit();
+}

@@ -1,0 +1,48 @@
+// The seven signature layouts, and the composer that draws the signature onto a surface and
+// writes it to the signature file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DC.h"
+#include "LineList.h"
+#include "QuoteRecord.h"
+
+// Layout codes: the control numbers of the layout choices, stored as such in the settings.
+enum : int {
+  BoxPlusMinus = 101,
+  BoxStar = 102,
+  BoxTilde = 103,
+  BoxRaw = 104,
+  BoxPlate = 105,
+  BoxTwoLines = 106,
+  BoxThreeLines = 107,
+};
+
+// The preview's marker for the leading blank line; never written to the file.
+extern const char LeadingBlankMarker[];
+
+// Appends `count` copies of `c` to `line`; nothing for a count of 0 or less.
+void AppendFill(std::string& line, char c, int count);
+
+// W: the greatest length of any line of the two lists taken together (0 when both are empty).
+int SignatureWidth(LineList address, LineList quote);
+
+// The lines of layout `boxType` for the two blocks, in order, each as many bytes as it needs
+// (a framed line of a long stored line is never cut). An empty block adds no lines; a code
+// outside 101 to 107 gives no lines.
+std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
+
+// The preview's closing line naming the chosen record; never written to the file.
+std::string RecordLine(const TQuoteRecord& window);
+
+// Draws the signature of AddressLines and QuoteLines in the layout BoxType at x = 10 from
+// y = 10, one row per line of the surface's line height (15 when it has no text metrics):
+// the leading-blank marker when LeadingNL is set, the layout's lines, an empty row and the
+// record line. With `save` not 0 it also replaces the signature file (DataPaths[SignaturePath])
+// with an empty line when LeadingNL is set and then the layout's lines, each ending in CR LF.
+// The file is replaced whole or not at all. Returns false only when a requested save failed:
+// when the file cannot be prepared nothing is drawn; when the final write fails the drawing
+// stands and the old file is left as it was.
+bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window);

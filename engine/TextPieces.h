@@ -1,0 +1,58 @@
+// Reads a data file the way the platform's text mode presents it and cuts it into the pieces
+// that make its lines. The rules, once:
+//   - carriage returns are dropped wherever they stand; a Ctrl-Z (0x1A) ends the data;
+//   - a piece runs up to and including a line feed, but never past 255 characters (dropped
+//     carriage returns do not count), so a longer line comes in pieces of 255 and the rest,
+//     and a line of exactly 255 characters is followed by an empty piece holding its line feed;
+//   - every piece is a line of its own; in the quote file a piece that begins with "~" is a
+//     separator, also when it is the second or later piece of a long line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+constexpr std::size_t PieceMax = 255;
+
+// The length of the line stored for a piece of `length` bytes: without its line feed, cut at
+// a NUL byte (stored text is zero-terminated), and without trailing spaces (0x20), though the
+// first character always stays.
+std::size_t StoredLength(const char* piece, std::size_t length);
+
+class TPieceReader {
+public:
+  static constexpr std::size_t DefaultBlockSize = 256 * 1024;
+
+  // Reads from the open file `fd` (not owned) in blocks of `blockSize` bytes.
+  explicit TPieceReader(int fd, std::size_t blockSize = DefaultBlockSize);
+
+  // Reads the next piece into `piece` (room for PieceMax bytes, or null to discard it) and
+  // returns its length, line feed included; 0 at the end of the data.
+  std::size_t NextPiece(char* piece);
+
+  struct TSeparatorScan {
+    std::int64_t Separators = 0;   // pieces read that begin with "~"
+    bool AnyPiece = false;         // at least one piece was read
+    bool LastIsSeparator = false;  // the last piece read begins with "~"
+  };
+  // Reads pieces until `limit` separators have been read (the last of them consumed) or the
+  // data ends, storing nothing. Whole blocks of ordinary lines are scanned at once.
+  TSeparatorScan ScanSeparators(std::int64_t limit);
+
+  // Goes back to the start of the file; false when the file cannot seek.
+  bool Rewind();
+
+private:
+  bool Refill();
+  bool ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
+                     unsigned char& first, bool& stopped);
+  bool ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
+                        unsigned char& first);
+
+  int Fd;
+  std::size_t BlockSize;
+  std::unique_ptr<char[]> Buf;
+  std::size_t Pos = 0;  // next unread byte of the block
+  std::size_t End = 0;  // end of the block's data
+  bool Ended = false;   // no more data: end of file, read error or Ctrl-Z
+};

@@ -1,0 +1,156 @@
+// The reading rule of the data files: text mode, pieces of 255 characters, trailing spaces,
+// NUL bytes; and the block scan agreeing with a plain byte-by-byte reader.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <limits>
+#include <random>
+
+#include "EngineTest.h"
+#include "TextPieces.h"
+
+namespace {
+
+const std::string X255(255, 'x');
+
+struct TReadCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Lines;
+};
+void PrintTo(const TReadCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReadingRule : public TEngineTest, public ::testing::WithParamInterface<TReadCase> {};
+
+TEST_P(ReadingRule, AddressFileGivesTheseLines) {
+  WriteBytes(Dir / "ZUBADR.TXT", GetParam().Bytes);
+  LoadAddressFile();
+  EXPECT_EQ(Texts(AddressLines), GetParam().Lines);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingRule,
+    ::testing::Values(
+        TReadCase{"LfEnds", "Elm Rd.\nBonn\n", {"Elm Rd.", "Bonn"}},
+        TReadCase{"CrLfEnds", "Elm Rd.\r\nBonn\r\n", {"Elm Rd.", "Bonn"}},
+        TReadCase{"CrAnywhereDropped", "El\rm\r\r\nBo\rnn", {"Elm", "Bonn"}},
+        TReadCase{"LastLineWithoutLineFeedKept", "a\nlast line", {"a", "last line"}},
+        TReadCase{"CtrlZEndsTheData", "one\ntw\x1Ao\nthree\n", {"one", "tw"}},
+        TReadCase{"CtrlZFirst", "\x1A" "one\n", {}},
+        TReadCase{"EmptyFile", "", {}},
+        TReadCase{"OnlyCarriageReturns", "\r\r\r", {}},
+        TReadCase{"EmptyLinesStay", "\n\r\n\n", {"", "", ""}},
+        TReadCase{"TrailingSpacesRemoved", "ends   \n", {"ends"}},
+        TReadCase{"SpacesOnlyKeepOne", "   \n   ", {" ", " "}},
+        TReadCase{"TrailingTabStays", "tab\t\n", {"tab\t"}},
+        TReadCase{"LeadingSpacesStay", "  x  \n", {"  x"}},
+        TReadCase{"SpacesBeforeCrLf", "x  \r\n", {"x"}},
+        TReadCase{"LongLineInPieces", std::string(300, 'y') + "\n", {std::string(255, 'y'), std::string(45, 'y')}},
+        TReadCase{"Exactly255ThenEmptyLine", X255 + "\nz\n", {X255, "", "z"}},
+        TReadCase{"Exactly254IsOneLine", std::string(254, 'x') + "\n", {std::string(254, 'x')}},
+        TReadCase{"CarriageReturnsDoNotCount", std::string(200, 'x') + "\r\r\r" + std::string(54, 'x') + "\r\n",
+                  {std::string(254, 'x')}},
+        TReadCase{"Exactly255WithCrLf", X255 + "\r\n", {X255, ""}},
+        TReadCase{"PiecesTrimmedEach", std::string(250, 'x') + "     " + "tail  \n", {std::string(250, 'x'), "tail"}},
+        TReadCase{"NulEndsStoredText", "ab\0cd\nnext\n"s, {"ab", "next"}},
+        TReadCase{"NulBytesCountTowardThePiece", std::string(250, 'x') + "\0"s + std::string(10, 'y') + "\n",
+                  {std::string(250, 'x'), "yyyyyy"}},
+        TReadCase{"NulFirst", "\0abc\n"s, {""}},
+        TReadCase{"TildeLinesAreOrdinaryAddressLines", "~\n~x\n", {"~", "~x"}}),
+    [](const auto& c) { return std::string(c.param.Name); });
+
+// Random files that stress every boundary: lines around 255 characters, separators at the
+// start of pieces, carriage returns, NUL bytes, and now and then a Ctrl-Z.
+std::string RandomData(std::uint64_t seed, std::size_t lines) {
+  std::mt19937_64 rng(seed);
+  const int lengths[] = {0, 0, 1, 2, 10, 40, 80, 253, 254, 255, 256, 300, 509, 510, 511, 700};
+  std::string out;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const int len = lengths[rng() % std::size(lengths)];
+    for (int j = 0; j < len; ++j) {
+      const unsigned r = rng() % 100;
+      char c = static_cast<char>('a' + r % 26);
+      if (r < 6) c = '~';
+      else if (r < 8) c = '\r';
+      else if (r < 9) c = ' ';
+      else if (r == 9 && rng() % 8 == 0) c = '\0';
+      out += c;
+    }
+    if (rng() % 3 == 0) out += '\r';
+    if (rng() % 50 != 0) out += '\n';
+    if (rng() % 4 == 0) out += '~';
+  }
+  if (seed % 4 == 3) out.insert(out.size() * 3 / 4, 1, '\x1A');
+  return out;
+}
+
+struct TFileFd {
+  int Fd;
+  explicit TFileFd(const std::string& path) : Fd(::open(path.c_str(), O_RDONLY)) {}
+  ~TFileFd() { ::close(Fd); }
+};
+
+std::vector<std::string> AllPieces(TPieceReader& reader) {
+  std::vector<std::string> pieces;
+  char piece[PieceMax];
+  while (const std::size_t n = reader.NextPiece(piece)) pieces.emplace_back(piece, n);
+  return pieces;
+}
+
+TEST(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
+  TTempDir dir;
+  const std::string path = dir / "data.txt";
+  for (std::uint64_t seed = 0; seed < 8; ++seed) {
+    const std::string bytes = RandomData(seed, 400);
+    WriteBytes(path, bytes);
+    const auto pieces = ReferencePieces(bytes);
+    std::vector<std::size_t> separatorEnds;  // index of the piece after each separator
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      if (pieces[i][0] == '~') separatorEnds.push_back(i + 1);
+    const bool lastIsSeparator = !pieces.empty() && pieces.back()[0] == '~';
+
+    for (std::size_t block : {1, 2, 3, 7, 64, 254, 255, 256, 257, 1000, 4096, 1 << 20}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
+      TFileFd file(path);
+      TPieceReader reader(file.Fd, block);
+      EXPECT_EQ(AllPieces(reader), pieces);
+
+      ASSERT_TRUE(reader.Rewind());
+      const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+      EXPECT_EQ(scan.Separators, static_cast<std::int64_t>(separatorEnds.size()));
+      EXPECT_EQ(scan.AnyPiece, !pieces.empty());
+      EXPECT_EQ(scan.LastIsSeparator, lastIsSeparator);
+
+      // Skipping to the k-th separator leaves the reader right after it.
+      const std::size_t step = 1 + separatorEnds.size() / (block < 64 ? 3 : 12);
+      for (std::size_t k = 1; k <= separatorEnds.size(); k += step) {
+        ASSERT_TRUE(reader.Rewind());
+        const auto skip = reader.ScanSeparators(static_cast<std::int64_t>(k));
+        ASSERT_EQ(skip.Separators, static_cast<std::int64_t>(k));
+        EXPECT_TRUE(skip.LastIsSeparator);
+        char piece[PieceMax];
+        const std::size_t n = reader.NextPiece(piece);
+        const std::size_t next = separatorEnds[k - 1];
+        EXPECT_EQ(std::string(piece, n), next < pieces.size() ? pieces[next] : "") << "k " << k;
+      }
+    }
+  }
+}
+
+TEST(PieceReader, StoredLengthFollowsTheRule) {
+  struct TCase {
+    std::string Piece;
+    std::string Stored;
+  };
+  const TCase cases[] = {
+      {"", ""}, {"\n", ""}, {" \n", " "}, {"   ", " "}, {"a b  \n", "a b"}, {"a\t \n", "a\t"},
+      {std::string("a \0 b\n", 6), "a"}, {std::string("\0\n", 2), ""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(std::string(c.Piece.data(), StoredLength(c.Piece.data(), c.Piece.size())), c.Stored)
+        << "piece \"" << c.Piece << "\"";
+}
+
+}  // namespace

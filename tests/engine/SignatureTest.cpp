@@ -1,0 +1,304 @@
+// The signature layouts, their rows on the surface, and the saved signature file.
+#include <sys/stat.h>
+
+#include "EngineTest.h"
+#include "RecordingDC.h"
+#include "Signature.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+const std::string Acute = "\xB4";
+
+class TSignatureTest : public TEngineTest {
+protected:
+  // Writes the two data files from these lines (CR LF ends, as the platform writes them) and
+  // loads them as the window does.
+  void Use(const TLines& address, const TLines& quote) {
+    std::string a, q;
+    for (const auto& l : address) a += l + "\r\n";
+    for (const auto& l : quote) q += l + "\r\n";
+    WriteBytes(Dir / "ZUBADR.TXT", a);
+    WriteBytes(Dir / "ZUBDATA.TXT", q);
+    FreeLineLists();
+    LoadAddressFile();
+    LoadQuoteFile(Window, 0);
+  }
+  std::string SigPath() const { return Dir / "MYSIG.TXT"; }
+
+  TQuoteRecord Window;
+};
+
+using Signature = TSignatureTest;
+
+struct TLayoutCase {
+  int Box;
+  TLines Lines;
+};
+void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Box; }
+
+class Layout : public TSignatureTest, public ::testing::WithParamInterface<TLayoutCase> {};
+
+// Two address lines "Elm Rd." and "Bonn", one quote line "Good day": W = 8.
+TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
+  const TLayoutCase& c = GetParam();
+  Use({"Elm Rd.", "Bonn"}, {"Good day"});
+  BoxType = static_cast<std::int16_t>(c.Box);
+  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.Box), c.Lines);
+
+  TRecordingDC dc;  // no text metrics: rows 15 apart
+  ASSERT_TRUE(ComposeSignature(dc, 1, Window));
+  ASSERT_EQ(dc.Calls.size(), c.Lines.size() + 1);
+  std::string file;
+  for (std::size_t i = 0; i < c.Lines.size(); ++i) {
+    EXPECT_EQ(dc.Calls[i].Text, c.Lines[i]);
+    EXPECT_EQ(dc.Calls[i].X, 10);
+    EXPECT_EQ(dc.Calls[i].Y, 10 + 15 * static_cast<int>(i));
+    file += c.Lines[i] + "\r\n";
+  }
+  EXPECT_EQ(dc.Calls.back().Text, "    < ... selected record 1 from 1 ... >");
+  EXPECT_EQ(dc.Calls.back().Y, 10 + 15 * static_cast<int>(c.Lines.size() + 1));
+  EXPECT_EQ(ReadBytes(SigPath()), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Layout,
+    ::testing::Values(
+        TLayoutCase{101, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
+        TLayoutCase{102, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
+        TLayoutCase{103,
+                    {Acute + "~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |",
+                     "`~~~~~~~~~~" + Acute}},
+        TLayoutCase{104, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
+        TLayoutCase{105, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
+        TLayoutCase{106, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
+        TLayoutCase{107, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}}),
+    [](const auto& c) { return std::to_string(c.param.Box); });
+
+TEST_F(Signature, AllLinesEmptyGiveWidthZero) {
+  Use({""}, {""});
+  ASSERT_EQ(SignatureWidth(AddressLines, QuoteLines), 0);
+  const struct {
+    int Box;
+    TLines Lines;
+  } cases[] = {
+      {101, {"+--+", "|  |", "+--+", "|  |", "+--+"}},
+      {102, {"****", "*  *", "****", "*  *", "****"}},
+      {105, {"[][]", "|  |", "+--+", "|  |", "[][]"}},
+      {106, {"", "", " ", "", ""}},
+      {107, {"", "", "", "", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.Box), c.Lines) << c.Box;
+}
+
+TEST_F(Signature, StarBoxLongestLineEndsInOneStar) {
+  Use({"ab", "abcdef"}, {"abcd"});
+  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, 102),
+            (TLines{"**********", "* ab *****", "* abcdef *", "**********", "* abcd ***", "**********"}));
+}
+
+TEST_F(Signature, EmptyBlocksAddNoLinesAndWidthComesFromTheOthers) {
+  const struct {
+    TLines Address, Quote;
+    int Box;
+    TLines Lines;
+  } cases[] = {
+      {{"Bonn"}, {}, 101, {"+------+", "| Bonn |", "+------+", "+------+"}},
+      {{}, {"Good day"}, 103, {Acute + "~~~~~~~~~~`", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~" + Acute}},
+      {{}, {}, 101, {"+--+", "+--+", "+--+"}},
+      {{}, {}, 104, {" ", " "}},
+      {{}, {}, 107, {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    Use(c.Address, c.Quote);
+    EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.Box), c.Lines) << c.Box;
+    BoxType = static_cast<std::int16_t>(c.Box);
+    TRecordingDC dc;
+    EXPECT_TRUE(ComposeSignature(dc, 1, Window));
+    EXPECT_EQ(dc.Calls.size(), c.Lines.size() + 1);
+  }
+}
+
+// The record line stands one empty row below the layout: y = 10 + (p + q + 4) * L for the
+// PlusMinus box; the leading-blank marker takes the first row and moves everything down.
+TEST_F(Signature, MarkerAndRecordLineRows) {
+  const struct {
+    bool Metrics;
+    int Height, Leading;
+    int LeadingNL;
+    int L;
+  } cases[] = {{false, 0, 0, 0, 15}, {false, 0, 0, 1, 15}, {true, 16, 3, 0, 19}, {true, 16, 3, 1, 19}, {true, 13, 0, 1, 13}};
+  Use({"a", "b", "c"}, {"q1", "q2"});  // p = 3, q = 2
+  for (const auto& c : cases) {
+    TRecordingDC dc;
+    if (c.Metrics) dc.Metrics = TRecordingDC::MetricsOf(c.Height, c.Leading);
+    LeadingNL = static_cast<std::int16_t>(c.LeadingNL);
+    EXPECT_TRUE(ComposeSignature(dc, 0, Window));
+    const int shift = c.LeadingNL ? c.L : 0;
+    ASSERT_EQ(dc.Calls.size(), 3 + 2 + 3 + 1 + (c.LeadingNL ? 1u : 0u));
+    if (c.LeadingNL) {
+      EXPECT_EQ(dc.Calls.front().Text, "    ... [Leading blank line]");
+      EXPECT_EQ(dc.Calls.front().Y, 10);
+    }
+    EXPECT_EQ(dc.Calls[c.LeadingNL ? 1 : 0].Y, 10 + shift);
+    EXPECT_EQ(dc.Calls.back().Y, 10 + shift + (3 + 2 + 4) * c.L);
+    for (const auto& call : dc.Calls) EXPECT_EQ(call.X, 10);
+  }
+}
+
+TEST_F(Signature, RecordLineNamesRecordOneBasedInDecimal) {
+  const struct {
+    std::int64_t Index, Count;
+    const char* Text;
+  } cases[] = {
+      {0, 5, "    < ... selected record 1 from 5 ... >"},
+      {32767, 40000, "    < ... selected record 32768 from 40000 ... >"},
+      {4999999999, 5000000000, "    < ... selected record 5000000000 from 5000000000 ... >"},
+  };
+  for (const auto& c : cases) {
+    TQuoteRecord window;
+    window.RecordIndex = c.Index;
+    window.RecordCount = c.Count;
+    TRecordingDC dc;
+    ComposeSignature(dc, 0, window);
+    EXPECT_EQ(dc.Calls.back().Text, c.Text);
+  }
+}
+
+TEST_F(Signature, UnknownBoxTypeDrawsOnlyMarkerAndRecordLine) {
+  Use({"Elm Rd."}, {"Good day"});
+  for (int box : {0, 100, 108, -1, 32767}) {
+    for (int leading : {0, 1}) {
+      BoxType = static_cast<std::int16_t>(box);
+      LeadingNL = static_cast<std::int16_t>(leading);
+      WriteBytes(SigPath(), "old signature\r\n");
+      TRecordingDC dc;
+      EXPECT_TRUE(ComposeSignature(dc, 1, Window));
+      ASSERT_EQ(dc.Calls.size(), leading ? 2u : 1u) << box;
+      EXPECT_EQ(dc.Calls.back().Y, leading ? 40 : 25);
+      EXPECT_EQ(ReadBytes(SigPath()), leading ? "\r\n" : "");
+    }
+  }
+}
+
+TEST_F(Signature, SavedFileHoldsCrLfLinesAndTildeCornerBytes) {
+  Use({"Elm Rd.", "Bonn"}, {"Good day"});
+  BoxType = 103;
+  LeadingNL = 1;
+  WriteBytes(SigPath(), std::string(5000, 'o'));  // an old, longer signature is replaced whole
+  TRecordingDC dc(TRecordingDC::MetricsOf(12, 1));
+  ASSERT_TRUE(ComposeSignature(dc, 1, Window));
+  EXPECT_EQ(ReadBytes(SigPath()),
+            "\r\n\xB4~~~~~~~~~~`\r\n| Elm Rd.  |\r\n| Bonn     |\r\n|~~~~~~~~~~|\r\n| Good day |\r\n"
+            "`~~~~~~~~~~\xB4\r\n");
+  EXPECT_EQ(dc.Calls.front().Text, "    ... [Leading blank line]");
+
+  // Without the save flag nothing is written.
+  WriteBytes(SigPath(), "kept");
+  TRecordingDC preview;
+  EXPECT_TRUE(ComposeSignature(preview, 0, Window));
+  EXPECT_EQ(ReadBytes(SigPath()), "kept");
+}
+
+struct TSaveFailure {
+  const char* Name;
+  void (*Prepare)(const TTempDir&);
+  const char* Path;
+  bool Exists;
+};
+void PrintTo(const TSaveFailure& c, std::ostream* os) { *os << c.Name; }
+
+class SaveFailure : public TSignatureTest, public ::testing::WithParamInterface<TSaveFailure> {};
+
+// A signature file that cannot be written: false, nothing drawn, whatever was there untouched.
+TEST_P(SaveFailure, NothingDrawnNothingChanged) {
+  Use({"Elm Rd."}, {"Good day"});
+  GetParam().Prepare(Dir);
+  const std::string path = Dir / GetParam().Path;
+  SetDataPath(SignaturePath, path);
+  const std::string before = GetParam().Exists && fs::is_regular_file(path) ? ReadBytes(path) : "";
+  for (int leading : {0, 1}) {
+    LeadingNL = static_cast<std::int16_t>(leading);
+    TRecordingDC dc;
+    EXPECT_FALSE(ComposeSignature(dc, 1, Window));
+    EXPECT_TRUE(dc.Calls.empty());
+    EXPECT_EQ(fs::exists(path), GetParam().Exists);
+    if (fs::is_regular_file(path)) {
+      EXPECT_EQ(ReadBytes(path), before);
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(Dir.Path)) ++entries;
+  EXPECT_EQ(entries, std::size_t{2} + (GetParam().Exists ? 1 : 0)) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailure,
+    ::testing::Values(TSaveFailure{"MissingDirectory", [](const TTempDir&) {}, "nodir/MYSIG.TXT", false},
+                      TSaveFailure{"ReadOnlyFile",
+                                   [](const TTempDir& d) {
+                                     WriteBytes(d / "MYSIG.TXT", "old signature\r\n");
+                                     chmod((d / "MYSIG.TXT").c_str(), 0444);
+                                   },
+                                   "MYSIG.TXT", true},
+                      TSaveFailure{"Directory", [](const TTempDir& d) { fs::create_directory(d.Path / "SIGDIR"); },
+                                   "SIGDIR", true}),
+    [](const auto& c) { return std::string(c.param.Name); });
+
+TEST_F(Signature, SaveThroughSymbolicLinkKeepsLinkAndPermissions) {
+  Use({"Elm Rd."}, {"Good day"});
+  BoxType = 104;
+  const std::string target = Dir / "real.sig";
+  WriteBytes(target, "old");
+  chmod(target.c_str(), 0640);
+  fs::create_symlink("real.sig", SigPath());
+  TRecordingDC dc;
+  ASSERT_TRUE(ComposeSignature(dc, 1, Window));
+  EXPECT_TRUE(fs::is_symlink(SigPath()));
+  EXPECT_EQ(ReadBytes(target), " \r\nElm Rd.\r\n \r\nGood day\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A stored line of 255 characters makes framed lines of 259: drawn and saved whole.
+TEST_F(Signature, LongFramedLinesAreNeverCut) {
+  const std::string longest(255, 'w');
+  Use({longest}, {"q"});
+  ASSERT_EQ(SignatureWidth(AddressLines, QuoteLines), 255);
+  const struct {
+    int Box;
+    std::string Line;
+  } cases[] = {
+      {101, "| " + longest + " |"},
+      {102, "* " + longest + " *"},
+      {103, "| " + longest + " |"},
+      {105, "| " + longest + " |"},
+  };
+  for (const auto& c : cases) {
+    BoxType = static_cast<std::int16_t>(c.Box);
+    TRecordingDC dc;
+    ASSERT_TRUE(ComposeSignature(dc, 1, Window));
+    ASSERT_GE(dc.Calls.size(), 2u);
+    EXPECT_EQ(dc.Calls[1].Text, c.Line) << c.Box;
+    EXPECT_EQ(dc.Calls[0].Text.size(), 259u) << c.Box;
+    const std::string file = ReadBytes(SigPath());
+    EXPECT_NE(file.find(c.Line + "\r\n"), std::string::npos) << c.Box;
+  }
+}
+
+TEST(AppendFill, AppendsCountCopiesAndNothingForZeroOrLess) {
+  const struct {
+    int Count;
+    const char* Result;
+  } cases[] = {{-5, "ab"}, {0, "ab"}, {1, "ab-"}, {4, "ab----"}};
+  for (const auto& c : cases) {
+    std::string line = "ab";
+    AppendFill(line, '-', c.Count);
+    EXPECT_EQ(line, c.Result) << c.Count;
+  }
+}
+
+}  // namespace
