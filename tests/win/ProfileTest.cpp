@@ -2,8 +2,11 @@
 #include "Profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -194,6 +197,27 @@ TEST(ProfileWrite, FailuresLeaveEverythingAsItWas) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
   EXPECT_EQ(entries, 3);
+}
+
+TEST(ProfileWrite, WriteThatFailsHalfwayLeavesTheOldFile) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  const std::string content = "[Config]\r\nKey=old\r\nPad=" + std::string(1 << 20, 'p') + "\r\n";
+  WriteBytes(ini, content);
+  // Let no file grow past 64 KiB, so that writing the new content fails part way through.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const BOOL written = WritePrivateProfileString("Config", "Key", "new", ini.c_str());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadBytes(ini), content);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
 TEST(ProfileWrite, SymbolicLinkWrittenThrough) {
