@@ -1,0 +1,318 @@
+// The options dialog on the real Qt widgets: what it reads when it opens, what OK checks,
+// creates and writes, its four messages, and what Cancel leaves behind.
+#include "ConfigFixture.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int LayoutIds[] = {101, 102, 103, 104, 105, 106, 107};
+
+std::string EditText(const TModalInfo& modal, int id) {
+  QLineEdit* edit = ControlOf<QLineEdit>(modal, id);
+  return edit ? edit->text().toStdString() : "<no edit " + std::to_string(id) + ">";
+}
+
+bool Checked(const TModalInfo& modal, int id) {
+  QAbstractButton* button = ControlOf<QAbstractButton>(modal, id);
+  return button && button->isChecked();
+}
+
+bool StillOpen(const TModalInfo& modal) { return NativeOf(modal)->isVisible(); }
+
+using TConfigSetup = TConfigFixture;
+
+struct TSetupCase {
+  const char* Name;
+  const char* Ini;  // null: no settings file
+  int CheckedChoice;
+  int BoxTypeAfter;
+  bool AutoSpace;
+  int LeadingNLAfter;
+  std::vector<std::string> Paths;
+};
+
+// Opening fills the controls and BoxType, LeadingNL and DataPaths from the file, and Cancel
+// writes nothing.
+TEST_F(TConfigSetup, ControlsAndMemoryComeFromTheSettingsFile) {
+  const std::vector<TSetupCase> cases = {
+      {"no settings file", nullptr, 101, 101, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"plate, no blank line", "[Config]\r\nBoxType=105\r\nLeadingNL=0\r\n", 105, 105, false, 0,
+       {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"3 lines", "[config]\r\nboxtype=107\r\n", 107, 107, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"code outside the seven", "[Config]\r\nBoxType=150\r\n", 101, 150, true, 1,
+       {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"LeadingNL 2", "[Config]\r\nLeadingNL=2\r\n", 101, 101, true, 2, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"paths, one empty", "[Config]\r\nAdressData=\r\nQuoteData=q/quotes.txt\r\nSigFile=C:\\SIG\\MY.SIG\r\n", 101,
+       101, true, 1, {"", "q/quotes.txt", "C:\\SIG\\MY.SIG"}},
+  };
+  for (const TSetupCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Dir / "ZUB.INI");
+    if (c.Ini) WriteIni(c.Ini);
+    BoxType = -1;
+    LeadingNL = -1;
+    {
+      TModalSteps steps;
+      steps.Then([&](const TModalInfo& modal) {
+        EXPECT_EQ(modal.Kind, TModalKind::Dialog);
+        EXPECT_EQ(modal.Title, "ZUB Configuration");
+        for (int id : LayoutIds) {
+          EXPECT_EQ(Checked(modal, id), id == c.CheckedChoice) << "choice " << id;
+        }
+        EXPECT_EQ(Checked(modal, 123), c.AutoSpace);
+        EXPECT_EQ(BoxType, c.BoxTypeAfter);
+        EXPECT_EQ(LeadingNL, c.LeadingNLAfter);
+        for (int i = 0; i < 3; ++i) {
+          EXPECT_EQ(EditText(modal, 120 + i), c.Paths[i]);
+          EXPECT_STREQ(DataPaths[i], c.Paths[i].c_str());
+        }
+        Click(modal, IDCANCEL);
+      });
+      EXPECT_EQ(RunDialog(), IDCANCEL);
+    }
+    EXPECT_EQ(std::filesystem::exists(Dir / "ZUB.INI"), c.Ini != nullptr) << "Cancel writes nothing";
+    if (c.Ini) {
+      EXPECT_EQ(IniBytes(), c.Ini);
+    }
+  }
+}
+
+using TConfigAccept = TConfigFixture;
+
+// On a first run (no settings file) OK writes the five keys in their order, and creates the
+// missing signature file, empty and writable, before any signature is written.
+TEST_F(TConfigAccept, FirstRunWritesTheFiveKeysInOrderAndCreatesTheSignatureFile) {
+  WriteBytes(Dir / "adr.txt", "Jo\r\n");
+  WriteBytes(Dir / "quotes.txt", "Q\r\n");
+  const std::string sig = Dir / "new.sig";
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
+    Type(modal, 121, "quotes.txt");  // relative: the start-up directory's file
+    Type(modal, 122, QString::fromStdString(sig));
+    Click(modal, 140);
+  });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(IniBytes(), "[Config]\r\nAdressData=" + (Dir / "adr.txt") +
+                            "\r\nQuoteData=quotes.txt\r\nSigFile=" + sig +
+                            "\r\nBoxType=101\r\nLeadingNL=1\r\n");
+  EXPECT_STREQ(DataPaths[AddressPath], (Dir / "adr.txt").c_str());
+  EXPECT_STREQ(DataPaths[QuotePath], "quotes.txt");
+  EXPECT_STREQ(DataPaths[SignaturePath], sig.c_str());
+  ASSERT_TRUE(std::filesystem::is_regular_file(sig));
+  EXPECT_EQ(std::filesystem::file_size(sig), 0u);
+  struct stat st{};
+  ASSERT_EQ(::stat(sig.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "created writable";
+}
+
+struct TAcceptCase {
+  const char* Name;
+  std::string Extra;          // BoxType and LeadingNL lines of the settings file
+  std::vector<int> Clicks;    // controls clicked before OK
+  std::string BoxTypeKey, LeadingNLKey;  // written
+  int BoxTypeAfter, LeadingNLAfter;      // in memory
+};
+
+// OK writes BoxType and LeadingNL as the dialog holds them: an untouched code outside the
+// seven goes back as it was, an untouched LeadingNL 2 as "1"; a click sets its own number.
+TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
+  std::vector<TAcceptCase> cases = {
+      {"150 kept, LeadingNL 2 written as 1", "BoxType=150\r\nLeadingNL=2\r\n", {}, "150", "1", 150, 2},
+      {"LeadingNL 0 kept", "BoxType=106\r\nLeadingNL=0\r\n", {}, "106", "0", 106, 0},
+      {"AutoSpace switched off", "LeadingNL=2\r\n", {123}, "101", "0", 101, 0},
+      {"AutoSpace switched on", "LeadingNL=0\r\n", {123}, "101", "1", 101, 1},
+      {"AutoSpace twice", "LeadingNL=1\r\n", {123, 123}, "101", "1", 101, 1},
+      {"last choice counts", "BoxType=150\r\n", {103, 107, 102}, "102", "1", 102, 1},
+  };
+  for (int id : LayoutIds)
+    cases.push_back({"choice", "BoxType=150\r\n", {id}, std::to_string(id), "1", id, 1});
+  for (const TAcceptCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + c.BoxTypeKey);
+    WriteValidSettings(c.Extra);
+    TModalSteps steps;
+    steps.Then([&](const TModalInfo& modal) {
+      for (int id : c.Clicks) Click(modal, id);
+      // A clicked choice is the only one checked: the seven are one group.
+      if (!c.Clicks.empty() && c.Clicks.back() != 123) {
+        for (int id : LayoutIds) {
+          EXPECT_EQ(Checked(modal, id), id == c.Clicks.back()) << "choice " << id;
+        }
+      }
+      Click(modal, 140);
+    });
+    EXPECT_EQ(RunDialog(), IDOK);
+    EXPECT_EQ(Key("BoxType"), c.BoxTypeKey);
+    EXPECT_EQ(Key("LeadingNL"), c.LeadingNLKey);
+    EXPECT_EQ(BoxType, c.BoxTypeAfter);
+    EXPECT_EQ(LeadingNL, c.LeadingNLAfter);
+  }
+}
+
+// Directories exist and may be written: they pass all three checks.
+TEST_F(TConfigAccept, DirectoriesPassTheChecks) {
+  std::filesystem::create_directory(Dir / "sub");
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    Type(modal, 120, QString::fromStdString(Dir / "sub"));
+    Type(modal, 121, "sub");
+    Type(modal, 122, QString::fromStdString(Dir.Path.string()));
+    Click(modal, 140);
+  });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(Key("AdressData"), Dir / "sub");
+  EXPECT_EQ(Key("QuoteData"), "sub");
+  EXPECT_EQ(Key("SigFile"), Dir.Path.string());
+  EXPECT_TRUE(std::filesystem::is_directory(Dir / "sub"));
+}
+
+struct TFailCase {
+  const char* Name;
+  std::string Address, Quote, Signature;  // typed into the three edits
+  std::string Text, Title;                 // the stop box
+  bool AddressWritten, QuoteWritten;
+};
+
+// A failed check shows its stop box titled with the path, keeps the dialog open with its
+// controls as they were, and leaves behind only the keys and DataPaths entries before it.
+TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
+  const std::string adr = Dir / "adr.txt", quotes = Dir / "quotes.txt";
+  const std::string readOnly = Dir / "ro.sig", noDir = (Dir.Path / "nodir" / "my.sig").string();
+  const std::vector<TFailCase> cases = {
+      {"empty address", "", quotes, "s.sig", "Adress File does not exist, please check!", "", false, false},
+      {"missing address", "none.txt", quotes, "s.sig", "Adress File does not exist, please check!", "none.txt",
+       false, false},
+      {"missing quotes", adr, Dir / "none.q", "s.sig", "Quote File does not exist, please check!", Dir / "none.q",
+       true, false},
+      {"empty quotes", adr, "", "s.sig", "Quote File does not exist, please check!", "", true, false},
+      {"signature directory missing", adr, quotes, noDir, "Cant create output file!", noDir, true, true},
+      {"empty signature path", adr, quotes, "", "Cant create output file!", "", true, true},
+      {"read-only signature file", adr, quotes, readOnly, "Cant write to output file!", readOnly, true, true},
+  };
+  for (const TFailCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(adr, "Jo\r\n");
+    WriteBytes(quotes, "Q\r\n");
+    std::filesystem::remove(readOnly);
+    WriteBytes(readOnly, "old signature\r\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    const std::string before = "[Config]\r\nAdressData=old.adr\r\nQuoteData=old.q\r\nSigFile=old.sig\r\nBoxType=103\r\n";
+    WriteIni(before);
+    TModalSteps steps;
+    steps.Then([&](const TModalInfo& modal) {
+      Type(modal, 120, QString::fromStdString(c.Address));
+      Type(modal, 121, QString::fromStdString(c.Quote));
+      Type(modal, 122, QString::fromStdString(c.Signature));
+      Click(modal, 140);  // the stop box below opens and closes inside this click
+      EXPECT_TRUE(StillOpen(modal));
+      EXPECT_EQ(EditText(modal, 120), c.Address);
+      EXPECT_EQ(EditText(modal, 121), c.Quote);
+      EXPECT_EQ(EditText(modal, 122), c.Signature);
+      EXPECT_TRUE(Checked(modal, 103));
+      Click(modal, IDCANCEL);
+    });
+    steps.Then(ExpectStopBox(c.Text, c.Title));
+    EXPECT_EQ(RunDialog(), IDCANCEL);
+    EXPECT_EQ(steps.Opened(), 2);
+
+    EXPECT_EQ(Key("AdressData"), c.AddressWritten ? c.Address : "old.adr");
+    EXPECT_EQ(Key("QuoteData"), c.QuoteWritten ? c.Quote : "old.q");
+    EXPECT_EQ(Key("SigFile"), "old.sig");
+    EXPECT_EQ(Key("BoxType"), "103");
+    EXPECT_EQ(Key("LeadingNL"), "<missing>");
+    if (!c.AddressWritten) {
+      EXPECT_EQ(IniBytes(), before);
+    }
+    EXPECT_STREQ(DataPaths[AddressPath], c.AddressWritten ? c.Address.c_str() : "");
+    EXPECT_STREQ(DataPaths[QuotePath], c.QuoteWritten ? c.Quote.c_str() : "");
+    EXPECT_STREQ(DataPaths[SignaturePath], "");
+    EXPECT_EQ(ReadBytes(readOnly), "old signature\r\n");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "nodir"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "s.sig")) << "no signature file made before its check";
+  }
+}
+
+// An OK that fails is not the end: the user mends the path and the next OK succeeds and fills
+// all three DataPaths entries again.
+TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
+  WriteValidSettings();
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    Type(modal, 121, "missing.q");
+    Click(modal, 140);
+    EXPECT_STREQ(DataPaths[SignaturePath], "");
+    Type(modal, 121, QString::fromStdString(Dir / "quotes.txt"));
+    Click(modal, 140);
+  });
+  steps.Then(ExpectStopBox("Quote File does not exist, please check!", "missing.q"));
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_STREQ(DataPaths[AddressPath], (Dir / "adr.txt").c_str());
+  EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
+  EXPECT_STREQ(DataPaths[SignaturePath], (Dir / "sig.txt").c_str());
+}
+
+using TConfigCancel = TConfigFixture;
+
+// A layout clicked and then cancelled stays in memory, the file keeps its layout, and the
+// next opening reads the file's layout back.
+TEST_F(TConfigCancel, RawThenCancelKeeps104InMemoryAndTheFileUnchanged) {
+  WriteValidSettings("BoxType=103\r\nLeadingNL=1\r\n");
+  const std::string before = IniBytes();
+  {
+    TModalSteps steps;
+    steps.Then([&](const TModalInfo& modal) {
+      Click(modal, 104);
+      Click(modal, 123);
+      EXPECT_EQ(BoxType, 104);
+      EXPECT_EQ(LeadingNL, 0);
+      Click(modal, IDCANCEL);
+    });
+    EXPECT_EQ(RunDialog(), IDCANCEL);
+  }
+  EXPECT_EQ(BoxType, 104);
+  EXPECT_EQ(LeadingNL, 0);
+  EXPECT_EQ(IniBytes(), before);
+  {
+    TModalSteps steps;
+    steps.Then([&](const TModalInfo& modal) {
+      EXPECT_TRUE(Checked(modal, 103));
+      EXPECT_FALSE(Checked(modal, 104));
+      EXPECT_TRUE(Checked(modal, 123));
+      EXPECT_EQ(BoxType, 103);
+      EXPECT_EQ(LeadingNL, 1);
+      NativeOf(modal)->close();  // the system close: Cancel
+    });
+    EXPECT_EQ(RunDialog(), IDCANCEL);
+  }
+  EXPECT_EQ(IniBytes(), before);
+}
+
+// A failed quote check, then Cancel: the new address path stays in the file and in memory,
+// the quote and signature entries stay empty.
+TEST_F(TConfigCancel, FailedQuoteCheckThenCancelLeavesTheAddressBehind) {
+  WriteValidSettings();
+  WriteBytes(Dir / "other.adr", "Other\r\n");
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    Type(modal, 120, "other.adr");
+    Type(modal, 121, "gone.q");
+    Click(modal, 140);
+    QTest::keyClick(NativeOf(modal), Qt::Key_Escape);
+  });
+  steps.Then(ExpectStopBox("Quote File does not exist, please check!", "gone.q"));
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+  EXPECT_EQ(Key("AdressData"), "other.adr");
+  EXPECT_EQ(Key("QuoteData"), Dir / "quotes.txt");
+  EXPECT_STREQ(DataPaths[AddressPath], "other.adr");
+  EXPECT_STREQ(DataPaths[QuotePath], "");
+  EXPECT_STREQ(DataPaths[SignaturePath], "");
+}
+
+}  // namespace
