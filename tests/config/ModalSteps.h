@@ -7,6 +7,8 @@
 #include "TestHooks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -102,11 +104,15 @@ inline TModalStep ExpectStopBox(std::string text, std::string title) {
   };
 }
 
-// The file dialog: names a file in its name box and presses Return.
+// The file dialog: names a file in its name box and presses Return. The file the dialog
+// started on is selected in its list, and a name box without the keyboard focus (offscreen,
+// nothing is active) would not unselect it: the user's click into the empty list does.
 inline void ChooseFile(const TModalInfo& modal, const std::string& path) {
   ASSERT_EQ(modal.Kind, TModalKind::FileOpen);
   auto* nameEdit = NativeOf(modal)->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   ASSERT_NE(nameEdit, nullptr);
+  for (auto* view : NativeOf(modal)->findChildren<QAbstractItemView*>())
+    if (view->selectionModel()) view->selectionModel()->clearSelection();
   nameEdit->setText(QString::fromLocal8Bit(path.c_str()));
   QTest::keyClick(nameEdit, Qt::Key_Return);
 }

@@ -1,0 +1,157 @@
+// The three Browse buttons: the shared file dialog record, each dialog starting from the last
+// choice, the start-up directory made current again after every Browse, and paths too long
+// for the settings refused instead of cut.
+#include "ConfigFixture.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace {
+
+std::string EditText(const TModalInfo& modal, int id) {
+  return ControlOf<QLineEdit>(modal, id)->text().toStdString();
+}
+
+std::string CurrentDirectory() { return std::filesystem::current_path().string(); }
+
+// What the file dialog of one Browse is asked to show.
+TModalStep ExpectFileDialog(std::string title, std::string startFile, std::function<void(const TModalInfo&)> act) {
+  return [=](const TModalInfo& modal) {
+    EXPECT_EQ(modal.Kind, TModalKind::FileOpen);
+    EXPECT_EQ(modal.Title, title);
+    EXPECT_EQ(modal.Text, startFile) << "starts from the last choice";
+    EXPECT_EQ(modal.Flags, OFN_PATHMUSTEXIST);
+    auto* dialog = qobject_cast<QFileDialog*>(NativeOf(modal));
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) {
+      EXPECT_TRUE(dialog->selectedNameFilter().startsWith("All Files (*.*)"));
+    }
+    act(modal);
+  };
+}
+
+using TConfigBrowse = TConfigFixture;
+
+TEST_F(TConfigBrowse, TheRecordIsSharedWithRoomForTheSettingsLongestPath) {
+  EXPECT_EQ(FileDialogData.Flags, OFN_PATHMUSTEXIST);
+  EXPECT_EQ(FileDialogData.MaxPath, 256);
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(FileDialogData.FilterPairs(),
+            (std::vector<P>{{"All Files (*.*)", "*.*"}, {"Text Files (*.txt)", "*.txt"}}));
+  EXPECT_LE(FileDialogData.FilterIndex, 1) << "the first pair in force (0 at start, 1 after a choice with it)";
+}
+
+// Address, then signature (cancelled), then quotes: each dialog starts from the file chosen
+// last, the chosen full path lands in its own edit only, and after every Browse, chosen or
+// not, the start-up directory is current again although the dialog moved it.
+TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDirectory) {
+  WriteValidSettings();
+  std::filesystem::create_directories(Dir / "data");
+  WriteBytes(Dir / "data/home.adr", "Jo\r\n");
+  WriteBytes(Dir / "data/more.quo", "Q\r\n");
+  const std::string startup = CurrentDirectory();
+  const std::string address = Dir / "data/home.adr", quotes = Dir / "data/more.quo";
+  const std::string before = IniBytes();
+
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    const std::string oldQuotes = EditText(modal, 121), oldSignature = EditText(modal, 122);
+    Click(modal, 130);
+    EXPECT_EQ(EditText(modal, 120), address);
+    EXPECT_EQ(CurrentDirectory(), startup);
+
+    Click(modal, 132);
+    EXPECT_EQ(EditText(modal, 122), oldSignature) << "a cancelled Browse changes nothing";
+    EXPECT_EQ(CurrentDirectory(), startup);
+
+    Click(modal, 131);
+    EXPECT_EQ(EditText(modal, 121), quotes);
+    EXPECT_NE(oldQuotes, quotes);
+    EXPECT_EQ(CurrentDirectory(), startup);
+    EXPECT_STREQ(FileDialogData.FileName, quotes.c_str());
+    Click(modal, IDCANCEL);
+  });
+  steps.Then(ExpectFileDialog("Select Address File", "", [&](const TModalInfo& m) { ChooseFile(m, address); }));
+  steps.Then(ExpectFileDialog("Select Signature File", address, [&](const TModalInfo& m) {
+    // The user wanders off to another folder and gives up.
+    qobject_cast<QFileDialog*>(NativeOf(m))->setDirectory(QString::fromStdString(Dir / "data"));
+    CancelFileDialog(m);
+  }));
+  steps.Then(ExpectFileDialog("Select Data File", address, [&](const TModalInfo& m) {
+    ChooseFile(m, "more.quo");  // named relative to the folder the dialog opened in
+  }));
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+  EXPECT_EQ(CurrentDirectory(), startup);
+  EXPECT_EQ(IniBytes(), before) << "Browse writes no settings";
+}
+
+// A file whose full path has exactly `length` characters, under the temporary directory.
+std::string MakeFileWithPathLength(const std::filesystem::path& base, std::size_t length) {
+  std::string leaf = "f.txt";
+  std::size_t remaining = length - base.string().size() - 1 - leaf.size();
+  if (remaining == 1) {
+    leaf = "ff.txt";
+    remaining = 0;
+  }
+  // Directory names of at most 200 characters, each with its "/".
+  std::filesystem::path dir = base;
+  while (remaining > 0) {
+    std::size_t name = remaining <= 201 ? remaining - 1 : std::min<std::size_t>(200, remaining - 3);
+    dir /= std::string(name, 'd');
+    remaining -= name + 1;
+  }
+  std::filesystem::create_directories(dir);
+  std::filesystem::path file = dir / leaf;
+  WriteBytes(file.string(), "Jo\r\n");
+  return file.string();
+}
+
+struct TLengthCase {
+  std::size_t Length;
+  bool Fits;
+};
+
+// Paths up to 255 characters are taken whole into the control and, on OK, the settings;
+// a longer one gets a stop box and leaves the control and the record as they were.
+TEST_F(TConfigBrowse, PathsUpTo255CharactersAreTakenLongerOnesRefused) {
+  const std::vector<TLengthCase> cases = {{79, true}, {80, true}, {200, true}, {255, true},
+                                          {256, false}, {300, false}};
+  for (const TLengthCase& c : cases) {
+    SCOPED_TRACE("path of " + std::to_string(c.Length) + " characters");
+    std::filesystem::path base = Dir.Path / ("len" + std::to_string(c.Length));
+    ASSERT_LT(base.string().size() + 8, c.Length) << "temporary directory too deep for this case";
+    const std::string path = MakeFileWithPathLength(base, c.Length);
+    ASSERT_EQ(path.size(), c.Length);
+    WriteValidSettings();
+    std::strcpy(FileDialogData.FileName, (Dir / "adr.txt").c_str());
+
+    TModalSteps steps;
+    steps.Then([&](const TModalInfo& modal) {
+      const std::string oldText = EditText(modal, 120);
+      Click(modal, 130);
+      if (c.Fits) {
+        EXPECT_EQ(EditText(modal, 120), path);
+        Click(modal, 140);
+      } else {
+        EXPECT_EQ(EditText(modal, 120), oldText) << "the control keeps its text";
+        EXPECT_STREQ(FileDialogData.FileName, (Dir / "adr.txt").c_str());
+        Click(modal, IDCANCEL);
+      }
+    });
+    steps.Then(ExpectFileDialog("Select Address File", Dir / "adr.txt",
+                                [&](const TModalInfo& m) { ChooseFile(m, path); }));
+    if (!c.Fits) steps.Then(ExpectStopBox(PathTooLongText, "Select Address File"));
+    EXPECT_EQ(RunDialog(), c.Fits ? IDOK : IDCANCEL);
+    if (c.Fits) {
+      EXPECT_EQ(Key("AdressData"), path);
+      EXPECT_STREQ(DataPaths[AddressPath], path.c_str());
+    } else {
+      EXPECT_EQ(Key("AdressData"), Dir / "adr.txt");
+    }
+    EXPECT_EQ(CurrentDirectory(), Dir.Path.string());
+  }
+}
+
+}  // namespace
