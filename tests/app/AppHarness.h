@@ -1,0 +1,80 @@
+// Runs the program in-process on the real Qt backend (offscreen): a working directory of its
+// own, the run mode, a script for the modals it opens, and steps once the main window shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "Dialog.h"
+#include "RunMode.h"
+#include "TempDir.h"
+#include "TestHooks.h"
+#include "ZUBApp.h"
+#include "ZUBWindow.h"
+
+class QDialog;
+
+// The modals a run is expected to open, in order: each step is told the modal and acts on it
+// (accept, reject, a control of a dialog). A modal that no step expects fails the test and is
+// rejected, so an unexpected box can never hold the run.
+class TModalScript {
+public:
+  using TAct = std::function<void(const TModalInfo&)>;
+
+  TModalScript();
+  ~TModalScript();
+
+  TModalScript& Expect(TModalKind kind, TAct act);
+  // A message box with this text, title and flags, dismissed with OK.
+  TModalScript& ExpectBox(const std::string& text, const std::string& title, UINT flags);
+
+  // Every modal seen, in order.
+  std::vector<TModalInfo> Seen;
+  bool Finished() const { return Steps.empty(); }
+
+private:
+  void Opened(const TModalInfo& m);
+  struct TStep {
+    TModalKind Kind;
+    TAct Act;
+  };
+  std::deque<TStep> Steps;
+};
+
+// Ends a modal as OK or Cancel would.
+void AcceptModal(const TModalInfo& m);
+void RejectModal(const TModalInfo& m);
+QDialog* NativeDialog(const TModalInfo& m);
+
+// A temporary directory made current for the run, and left again afterwards.
+class TWorkDir {
+public:
+  TWorkDir();
+  ~TWorkDir();
+  std::string operator/(const std::string& name) const { return Dir / name; }
+  void Write(const std::string& name, const std::string& bytes) const { WriteBytes(Dir / name, bytes); }
+  std::string Read(const std::string& name) const { return ReadBytes(Dir / name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Dir / name); }
+
+  // ZUB.INI naming the three default files, with this layout and leading-line switch.
+  void WriteSettings(int boxType = 101, int leadingNL = 1, const std::string& extra = "") const;
+  // The address "Elm Rd.", "Bonn" and a quote file of the given records.
+  void WriteData(const std::vector<std::string>& records = {"Good day"}) const;
+
+private:
+  TTempDir Dir;
+  std::filesystem::path Previous;
+};
+
+// Runs TZUBApp as the main function does, in `mode`; `shown` runs once the main window is
+// shown, before the message loop. Returns Run's result.
+int RunProgram(std::int16_t mode, std::function<void(TZUBWindow&)> shown);
+
+// The lines of the settings file that name `key`, e.g. "FontName=Liberation Mono".
+std::string SettingLine(const std::string& ini, const std::string& key);

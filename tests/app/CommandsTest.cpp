@@ -1,0 +1,409 @@
+// The main window's commands and painting on the real Qt backend (offscreen): what each
+// command changes, what the next paint draws and writes, and the dialogs they run.
+#include "AppHarness.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QImage>
+#include <QTest>
+
+#include <cstring>
+
+#include "LineList.h"
+#include "RecordingDC.h"
+#include "SharedState.h"
+
+namespace {
+
+const std::string Box101 =
+    "+----------+\r\n| Elm Rd.  |\r\n| Bonn     |\r\n+----------+\r\n| Good day |\r\n+----------+\r\n";
+
+// A run on a ready directory (settings and data) whose main window `steps` drive; the steps
+// close the window themselves or leave that to a modal step.
+int Interactive(std::function<void(TZUBWindow&)> steps) {
+  return RunProgram(RunInteractive, [steps](TZUBWindow& w) {
+    w.PaintNow();  // the first paint, so that each step starts from a painted window
+    steps(w);
+  });
+}
+
+TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              EXPECT_FALSE(dir.Exists("MYSIG.TXT"));  // previews never write
+              EXPECT_TRUE(w.SendCommand(TZUBWindow::CmSaveSigFileId));
+              EXPECT_EQ(SaveRequested, 1);
+              EXPECT_FALSE(dir.Exists("MYSIG.TXT"));  // the command itself writes nothing
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(dir.Read("MYSIG.TXT"), Box101);
+              EXPECT_EQ(SaveRequested, 0);
+              std::filesystem::remove(dir / "MYSIG.TXT");
+              w.Invalidate(true);  // uncovering the window, say
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(Commands, GetNewQuoteDropsAPendingSaveAndDrawsAfresh) {
+  TWorkDir dir;
+  dir.WriteSettings(104, 0);
+  dir.WriteData();
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              EXPECT_EQ(w.RecordCount, 1);
+              dir.Write("ZUBADR.TXT", "Lindenweg 1\n");
+              dir.WriteData({"Same", "Same", "Same"});
+              w.SendCommand(TZUBWindow::CmSaveSigFileId);
+              w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+              EXPECT_EQ(SaveRequested, 0);
+              EXPECT_TRUE(w.IsPaintPending());
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+              EXPECT_EQ(w.RecordCount, 3);
+              ASSERT_NE(QuoteLines, nullptr);
+              EXPECT_STREQ(QuoteLines->text, "Same");
+              // Both files were read again; the record line names the new draw.
+              TRecordingDC dc;
+              TRect rect;
+              w.Paint(dc, true, rect);
+              const auto texts = dc.Texts();
+              ASSERT_GE(texts.size(), 2u);
+              EXPECT_EQ(texts[1], "Elm Rd.");
+              EXPECT_EQ(texts.back(), "    < ... selected record " + std::to_string(w.RecordIndex + 1) +
+                                          " from 3 ... >");
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+// Rows of the paint: the marker first when LeadingNL is on, the layout's lines one row each,
+// one empty row, then the record line; L from the surface's metrics, 15 without them.
+struct TRowCase {
+  const char* Name;
+  int LeadingNL;
+  bool Metrics;
+  int L;
+};
+
+void PrintTo(const TRowCase& c, std::ostream* os) { *os << c.Name; }
+
+class PaintRows : public testing::TestWithParam<TRowCase> {};
+
+TEST_P(PaintRows, MarkerLayoutAndRecordLineAtTheirRows) {
+  const TRowCase& c = GetParam();
+  TWorkDir dir;
+  dir.WriteSettings(101, c.LeadingNL);
+  dir.WriteData();
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              TRecordingDC dc;
+              if (c.Metrics) dc.Metrics = TRecordingDC::MetricsOf(14, 2);
+              TRect rect;
+              w.Paint(dc, true, rect);
+              EXPECT_EQ(dc.Selections, 1);  // the display font
+              const int p = 2, q = 1, lead = c.LeadingNL ? 1 : 0;
+              ASSERT_EQ(dc.Calls.size(), static_cast<std::size_t>(lead + p + q + 3 + 1));
+              if (lead) {
+                EXPECT_EQ(dc.Calls[0].Text, "    ... [Leading blank line]");
+                EXPECT_EQ(dc.Calls[0].Y, 10);
+              }
+              for (int i = 0; i < p + q + 3; ++i) {
+                EXPECT_EQ(dc.Calls[lead + i].X, 10);
+                EXPECT_EQ(dc.Calls[lead + i].Y, 10 + (lead + i) * c.L);
+              }
+              EXPECT_EQ(dc.Calls[lead].Text, "+----------+");
+              EXPECT_EQ(dc.Calls.back().Text, "    < ... selected record 1 from 1 ... >");
+              EXPECT_EQ(dc.Calls.back().Y, 10 + (lead + p + q + 4) * c.L);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PaintRows,
+                         testing::Values(TRowCase{"LeadingLineMetrics", 1, true, 16},
+                                         TRowCase{"NoLeadingLineMetrics", 0, true, 16},
+                                         TRowCase{"LeadingLineNoMetrics", 1, false, 15},
+                                         TRowCase{"NoLeadingLineNoMetrics", 0, false, 15}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+TEST(Commands, PaintShowsTheSignatureOnScreen) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 1, "FontSize=-13\r\n");
+  dir.WriteData();
+  const std::string shot = std::string(ZUB_SCREENSHOT_DIR) + "/app-main-window.png";
+  std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              ASSERT_TRUE(w.GrabClient(shot.c_str()));
+              w.CloseWindow(0);
+            }),
+            0);
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  // Dark pixels where the rows are drawn (from x = 10, y = 10 on), none far below them.
+  auto darkIn = [&](int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y < std::min(bottom, image.height()); ++y)
+      for (int x = 10; x < std::min(300, image.width()); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  };
+  EXPECT_GT(darkIn(10, 140), 100);
+  EXPECT_EQ(darkIn(200, 260), 0);
+}
+
+// The font dialog: its choice is made the display font at once and written to the settings
+// by the next paint, never when the dialog closes.
+void ChooseFont(const TModalInfo& m, const QFont& font) {
+  auto* dialog = qobject_cast<QFontDialog*>(NativeDialog(m));
+  ASSERT_NE(dialog, nullptr);
+  dialog->setCurrentFont(font);
+  dialog->accept();
+}
+
+TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+    EXPECT_EQ(m.Flags, 0x10141u);  // opens on the display font
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSize(18);
+    ChooseFont(m, font);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              const std::string before = dir.Read("ZUB.INI");
+              TFont* old = w.DisplayFont;
+              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              EXPECT_NE(w.DisplayFont, old);
+              EXPECT_EQ(w.FontChanged, 1);
+              EXPECT_EQ(FontData.LogFont.lfHeight, -24);
+              EXPECT_EQ(dir.Read("ZUB.INI"), before);  // not when the dialog closes
+              EXPECT_TRUE(w.IsPaintPending());
+              ASSERT_TRUE(w.PaintNow());
+              const std::string after = dir.Read("ZUB.INI");
+              EXPECT_EQ(SettingLine(after, "FontSize"), "FontSize=-24");
+              EXPECT_NE(SettingLine(after, "FontName").find("Liberation Mono"), std::string::npos) << after;
+              EXPECT_EQ(w.FontChanged, 0);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(PreviewFont, CancelRepaintsAndWritesNothing) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::ChooseFont, RejectModal);
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              const std::string before = dir.Read("ZUB.INI");
+              const LOGFONT lf = FontData.LogFont;
+              TFont* old = w.DisplayFont;
+              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              EXPECT_EQ(w.DisplayFont, old);
+              EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
+              EXPECT_TRUE(w.IsPaintPending());
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(dir.Read("ZUB.INI"), before);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+    QFont huge(QStringLiteral("Liberation Mono"));
+    huge.setPointSize(13000);  // far beyond any font that can be made
+    ChooseFont(m, huge);
+  });
+  script.ExpectBox("Font Error", "", MB_OK);
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              const std::string before = dir.Read("ZUB.INI");
+              const LOGFONT lf = FontData.LogFont;
+              TFont* old = w.DisplayFont;
+              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              EXPECT_EQ(w.DisplayFont, old);
+              EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 10);
+              EXPECT_EQ(w.FontChanged, 0);
+              EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(dir.Read("ZUB.INI"), before);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.Write("ZUBADR.TXT", "Bonn\n");  // no quote file: start-up stops before the font
+  TModalScript script;
+  script.ExpectBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+    EXPECT_EQ(m.Flags, 0x10101u);  // no preselected font
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSize(12);
+    ChooseFont(m, font);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              ASSERT_EQ(w.DisplayFont, nullptr);
+              const std::string before = dir.Read("ZUB.INI");
+              TRecordingDC dc;
+              TRect rect;
+              w.Paint(dc, true, rect);
+              EXPECT_EQ(dc.Selections, 0);
+              EXPECT_EQ(dir.Read("ZUB.INI"), before);
+              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              ASSERT_NE(w.DisplayFont, nullptr);
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "FontSize"), "FontSize=-16");
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+// The options dialog: only a confirmed dialog asks for a repaint, which shows its layout.
+TEST(Configure, CancelAsksForNoRepaint) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::Dialog, RejectModal);
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              const std::string before = dir.Read("ZUB.INI");
+              w.SendCommand(TZUBWindow::CmConfigureId);
+              EXPECT_FALSE(w.IsPaintPending());
+              EXPECT_EQ(dir.Read("ZUB.INI"), before);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(Configure, OkRepaintsWithTheNewLayout) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+    ASSERT_NE(m.Dialog, nullptr);
+    EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
+    m.Dialog->SendCommand(103);  // Tilde Box
+    m.Dialog->SendCommand(140);  // OK
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              w.SendCommand(TZUBWindow::CmConfigureId);
+              EXPECT_TRUE(w.IsPaintPending());
+              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "BoxType"), "BoxType=103");
+              TRecordingDC dc;
+              TRect rect;
+              w.Paint(dc, true, rect);
+              ASSERT_FALSE(dc.Calls.empty());
+              EXPECT_EQ(dc.Calls[0].Text, "\xB4~~~~~~~~~~`");
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  TModalScript script;
+  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+    ASSERT_NE(m.Dialog, nullptr);
+    EXPECT_STREQ(m.Dialog->GetResId(), "ABOUTDLG");
+    EXPECT_EQ(m.Title, "About ZUB ...");
+    m.Dialog->SendCommand(IDOK);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              w.SendCommand(TZUBWindow::CmAboutId);
+              EXPECT_FALSE(w.IsPaintPending());
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+// A save that fails says so in a stop box titled with the path, after the paint has ended;
+// the paint itself drew nothing and cleared the request.
+TEST(Commands, SaveFailureIsReportedAfterThePaint) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  dir.Write("MYSIG.TXT", "old\r\n");
+  std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
+  bool paintEnded = false;
+  TZUBWindow* window = nullptr;
+  TModalScript script;
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    EXPECT_TRUE(paintEnded);
+    EXPECT_EQ(m.Text, SaveFailedText);
+    EXPECT_EQ(m.Title, "MYSIG.TXT");
+    EXPECT_EQ(m.Flags, MB_ICONSTOP);
+    AcceptModal(m);
+    if (window) window->PostMessage(WM_CLOSE);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              window = &w;
+              w.SendCommand(TZUBWindow::CmSaveSigFileId);
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_TRUE(script.Seen.empty());  // no box inside the paint
+              paintEnded = true;
+              EXPECT_EQ(SaveRequested, 0);
+              EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
+              // The message loop shows the box next, and its step closes the window.
+            }),
+            0);
+  EXPECT_EQ(script.Seen.size(), 1u);
+}
+
+// Exit and the system's close end the program at once, without a question.
+class Closing : public testing::TestWithParam<int> {};
+
+TEST_P(Closing, EndsWithoutAQuestion) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  TModalScript script;  // expects no modal at all
+  EXPECT_EQ(Interactive([](TZUBWindow& w) {
+              if (GetParam() == 0)
+                w.SendCommand(TZUBWindow::CmExitId);
+              else
+                w.PostMessage(WM_CLOSE);
+            }),
+            0);
+  EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Closing, testing::Values(0, 1),
+                         [](const auto& p) { return std::string(p.param == 0 ? "ExitCommand" : "CloseBox"); });
+
+// Ctrl+S and Ctrl+G reach the commands through the attached accelerator table.
+TEST(Accelerators, CtrlSSavesAndCtrlGDrawsANewQuote) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              auto* widget = static_cast<QWidget*>(w.GetNativeWidget());
+              ASSERT_NE(widget, nullptr);
+              widget->activateWindow();
+              QApplication::setActiveWindow(widget);
+              QTest::keyClick(widget, Qt::Key_S, Qt::ControlModifier);
+              EXPECT_EQ(SaveRequested, 1);
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(dir.Read("MYSIG.TXT"), Box101);
+              dir.WriteData({"Other", "Other"});
+              QTest::keyClick(widget, Qt::Key_G, Qt::ControlModifier);
+              EXPECT_EQ(w.RecordCount, 2);
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Start-up on the real Qt backend (offscreen): the order of its messages and dialogs on a
+// first run, the data and font steps, and what the automatic modes do with a display.
+#include "AppHarness.h"
+
+#include <cstring>
+
+#include "LineList.h"
+#include "SharedState.h"
+
+namespace {
+
+constexpr const char* Welcome = "Please configure ZUB ...";
+constexpr const char* Warning = "Sorry, you dont have created\na valid configuration!";
+constexpr const char* NoAddress = "Cant find address file,\nPlease check configuration";
+constexpr const char* NoQuotes = "Cant find quote file,\nPlease check configuration";
+
+void ExpectOptionsDialog(TModalScript& script, int button) {
+  script.Expect(TModalKind::Dialog, [button](const TModalInfo& m) {
+    ASSERT_NE(m.Dialog, nullptr);
+    EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
+    EXPECT_EQ(m.Title, "ZUB Configuration");
+    m.Dialog->SendCommand(button);  // 140: the dialog's OK; IDCANCEL: Cancel
+  });
+}
+
+TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
+  TWorkDir dir;
+  TModalScript script;
+  script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
+  ExpectOptionsDialog(script, IDCANCEL);
+  script.ExpectBox(Warning, "WARNING", MB_ICONSTOP);
+  script.ExpectBox(NoAddress, "ZUB Startup", MB_ICONSTOP);
+
+  bool shown = false;
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    shown = true;
+    EXPECT_TRUE(w.IsWindow());       // a start-up that ended early leaves the window open
+    EXPECT_EQ(w.DisplayFont, nullptr);
+    EXPECT_EQ(FontData.Flags, 0u);   // FontData as before start-up
+    w.CloseWindow(0);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(dir.Exists("ZUB.INI"));
+}
+
+TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
+  TWorkDir dir;
+  dir.WriteData();
+  TModalScript script;
+  script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
+  ExpectOptionsDialog(script, 140);
+
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    EXPECT_TRUE(dir.Exists("ZUB.INI"));
+    ASSERT_NE(w.DisplayFont, nullptr);
+    ASSERT_NE(AddressLines, nullptr);
+    EXPECT_STREQ(AddressLines->text, "Elm Rd.");
+    ASSERT_NE(QuoteLines, nullptr);
+    EXPECT_STREQ(QuoteLines->text, "Good day");
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(script.Seen.size(), 2u);  // no warning
+}
+
+TEST(Startup, MissingQuoteFileStopsEvenSilentAndLeavesTheWindowOpen) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.Write("ZUBADR.TXT", "Bonn\n");
+  TModalScript script;
+  script.ExpectBox(NoQuotes, "ZUB Startup", MB_ICONSTOP);
+
+  bool shown = false;
+  const int status = RunProgram(RunSilent, [&](TZUBWindow& w) {
+    shown = true;
+    EXPECT_EQ(w.DisplayFont, nullptr);
+    // No WM_CLOSE was posted: the window is still there once the loop would run.
+    w.PaintNow();
+    EXPECT_TRUE(w.IsWindow());
+    w.CloseWindow(0);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+}
+
+// The display font: the stored face and height as they stand, and FontData filled from it.
+struct TFontCase {
+  const char* Name;
+  std::string Keys;
+  const char* Face;
+  int Height;
+};
+
+void PrintTo(const TFontCase& c, std::ostream* os) { *os << c.Name; }
+
+const char* ModeName(std::int16_t mode) {
+  return mode == RunAuto ? "AUTO" : mode == RunSilent ? "SILENT" : "Interactive";
+}
+
+// One program run per process: each case is a test of its own.
+class StartupFont : public testing::TestWithParam<std::tuple<TFontCase, std::int16_t>> {};
+
+TEST_P(StartupFont, MadeFromTheSettingsInEveryMode) {
+  const auto& [font, mode] = GetParam();
+  {
+    TWorkDir dir;
+    dir.WriteSettings(101, 1, font.Keys);
+    dir.WriteData();
+    TModalScript script;
+    if (mode == RunAuto) script.ExpectBox("Good day\n", "Todays Signature File:", MB_OK);
+
+    const int status = RunProgram(mode, [&](TZUBWindow& w) {
+      ASSERT_NE(w.DisplayFont, nullptr);
+      const LOGFONT& lf = w.DisplayFont->GetLogFont();
+      EXPECT_STREQ(lf.lfFaceName, font.Face);
+      EXPECT_EQ(lf.lfHeight, font.Height);
+      EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+      EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+      EXPECT_EQ(std::memcmp(&FontData.LogFont, &lf, sizeof lf), 0);
+      EXPECT_EQ(FontData.Flags, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FORCEFONTEXIST);
+      EXPECT_EQ(FontData.Flags, 0x10141u);
+      EXPECT_EQ(FontData.FontType, SCREEN_FONTTYPE);
+      EXPECT_EQ(FontData.DC, nullptr);
+      EXPECT_EQ(FontData.Style, nullptr);
+      EXPECT_EQ(FontData.SizeMin, 0);
+      EXPECT_EQ(FontData.SizeMax, 0);
+      if (mode == RunInteractive) w.CloseWindow(0);
+    });
+    EXPECT_EQ(status, 0);
+    // The automatic modes made the font before composing, and wrote the file.
+    EXPECT_EQ(dir.Exists("MYSIG.TXT"), mode != RunInteractive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StartupFont,
+    testing::Combine(
+        testing::Values(TFontCase{"Defaults", "", "Courier", 10},
+                        TFontCase{"NegativeHeight", "FontName=Liberation Mono\r\nFontSize=-13\r\n", "Liberation Mono", -13},
+                        TFontCase{"PositiveHeight", "FontSize=24\r\n", "Courier", 24}),
+        testing::Values(RunInteractive, RunAuto, RunSilent)),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).Name) + "_" + ModeName(std::get<1>(p.param));
+    });
+
+TEST(Startup, FontThatCannotBeMadeLeavesNoDisplayFontAndGoesOn) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0, "FontSize=99999\r\n");
+  dir.WriteData();
+  TModalScript script;
+  script.ExpectBox("Font Error", "", MB_OK);
+
+  const int status = RunProgram(RunSilent, [&](TZUBWindow& w) { EXPECT_EQ(w.DisplayFont, nullptr); });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(dir.Exists("MYSIG.TXT"));
+}
+
+// The automatic modes with a display: the file is written before the report, the report is
+// the whole record, and a failed save replaces the report with its own stop box.
+TEST(Startup, AutoReportsTheRecordAfterWritingTheFile) {
+  TWorkDir dir;
+  dir.WriteSettings(104, 0);
+  dir.WriteData({"Well begun\nis half done.\n  -- Aristotle"});
+  TModalScript script;
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    EXPECT_EQ(m.Title, "Todays Signature File:");
+    EXPECT_EQ(m.Text, "Well begun\nis half done.\n  -- Aristotle\n");
+    EXPECT_EQ(m.Flags, MB_OK);
+    EXPECT_EQ(dir.Read("MYSIG.TXT"), " \r\nElm Rd.\r\nBonn\r\n \r\nWell begun\r\nis half done.\r\n  -- Aristotle\r\n");
+    AcceptModal(m);
+  });
+  bool shown = false;
+  const int status = RunProgram(RunAuto, [&](TZUBWindow&) { shown = true; });
+  EXPECT_TRUE(shown);  // shown, then closed by the posted WM_CLOSE
+  EXPECT_EQ(status, 0);
+}
+
+class StartupSaveFailure : public testing::TestWithParam<std::int16_t> {};
+
+TEST_P(StartupSaveFailure, StopBoxTitledWithThePathAndStatusOne) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  dir.Write("MYSIG.TXT", "old\r\n");
+  std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
+  TModalScript script;
+  script.ExpectBox(SaveFailedText, "MYSIG.TXT", MB_ICONSTOP);
+
+  const int status = RunProgram(GetParam(), nullptr);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
+  EXPECT_EQ(script.Seen.size(), 1u);  // no report
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StartupSaveFailure, testing::Values(RunAuto, RunSilent),
+                         [](const auto& p) { return std::string(p.param == RunAuto ? "AUTO" : "SILENT"); });
+
+TEST(Startup, MainWindowHasItsTitleMenuIconAndAccelerators) {
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  const int status = RunProgram(RunInteractive, [](TZUBWindow& w) {
+    EXPECT_EQ(w.GetTitle(), "ZUB - Quillmate");
+    ASSERT_NE(w.GetMenu(), nullptr);
+    EXPECT_STREQ(w.GetMenu()->Name, "COMMANDS");
+    ASSERT_NE(w.GetIcon(), nullptr);
+    EXPECT_STREQ(w.GetIcon()->Name, "ZUBICON");
+    ASSERT_NE(w.GetAccelerators(), nullptr);
+    EXPECT_STREQ(w.GetAccelerators()->Name, "COMMANDS");
+    EXPECT_EQ(SaveRequested, 0);
+    EXPECT_TRUE(w.CanClose());
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
