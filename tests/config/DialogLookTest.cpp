@@ -1,0 +1,123 @@
+// How the two dialogs are shown: every control where the template's dialog units put it, the
+// dialog's sans face at the template's size, the default button marked, the layout group
+// framed, tab order as in the template, the About box's icon. Each test saves a screenshot
+// under the build tree (screenshots/) for a person to look at.
+#include "ConfigFixture.h"
+#include "ZubResources.h"
+
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+void SaveScreenshot(const TModalInfo& modal, const char* name) {
+  std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
+  const std::string path = std::string(ZUB_SCREENSHOT_DIR) + "/" + name;
+  EXPECT_TRUE(NativeOf(modal)->grab().save(QString::fromStdString(path), "PNG")) << path;
+}
+
+// The widgets of a dialog in template order: controls by number, the others by their kind.
+void ExpectTemplateGeometry(const TModalInfo& modal, const TDialogTemplate& dlg) {
+  QWidget* native = NativeOf(modal);
+  // Dialog units: x * baseX / 4 and y * baseY / 8 with the font's whole base units.
+  const int baseX = native->width() * 4 / dlg.W;
+  ASSERT_EQ(native->width(), dlg.W * baseX / 4);
+  int baseY = native->height() * 8 / dlg.H;
+  if (dlg.H * (baseY + 1) / 8 == native->height()) ++baseY;
+  ASSERT_EQ(native->height(), dlg.H * baseY / 8);
+  EXPECT_GE(baseX, 5);
+  EXPECT_GE(baseY, 11);
+
+  std::vector<QWidget*> frames, icons;
+  for (QWidget* w : native->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (auto* frame = qobject_cast<QFrame*>(w); frame && frame->frameShape() == QFrame::Box) frames.push_back(w);
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) icons.push_back(w);
+  }
+  for (const TDialogItem& item : dlg.Items) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(item.Id) + " \"" + item.Text + "\"");
+    const QRect want(item.X * baseX / 4, item.Y * baseY / 8, item.W * baseX / 4, item.H * baseY / 8);
+    QWidget* w = nullptr;
+    if (item.Id != -1) {
+      w = ControlOf(modal, item.Id);
+    } else if (item.Kind == TDialogItemKind::BlackFrame) {
+      ASSERT_EQ(frames.size(), 1u);
+      w = frames.front();
+    } else if (item.Kind == TDialogItemKind::Icon) {
+      ASSERT_EQ(icons.size(), 1u);
+      w = icons.front();
+    } else {
+      for (QLabel* label : native->findChildren<QLabel*>())
+        if (label->text() == item.Text) w = label;
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(bool(qobject_cast<QLabel*>(w)->alignment() & Qt::AlignHCenter),
+                item.Kind == TDialogItemKind::CenterText);
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), want.topLeft());
+    if (item.Kind == TDialogItemKind::Icon) {
+      EXPECT_EQ(qobject_cast<QLabel*>(w)->pixmap().size(), QSize(32, 32));
+    } else {
+      EXPECT_EQ(w->size(), want.size());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+      EXPECT_EQ(button->isDefault(), item.Kind == TDialogItemKind::DefPushButton);
+      EXPECT_EQ(button->text().toStdString(), item.Text);
+    }
+  }
+}
+
+// The dialog's face is a proportional sans face standing in for "MS Sans Serif", at 8 points.
+void ExpectDialogFont(const TModalInfo& modal) {
+  QFontInfo face(NativeOf(modal)->font());
+  EXPECT_EQ(face.pointSize(), 8);
+  EXPECT_FALSE(face.fixedPitch()) << face.family().toStdString();
+  EXPECT_FALSE(face.family().contains("Serif", Qt::CaseSensitive) && !face.family().contains("Sans"))
+      << face.family().toStdString();
+}
+
+using TDialogLook = TConfigFixture;
+
+TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
+  WriteValidSettings("BoxType=105\r\n");
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    ExpectTemplateGeometry(modal, ZubDialogs[0]);
+    ExpectDialogFont(modal);
+    // Tab goes through the edits, the buttons and AutoSpace in template order; the seven
+    // choices have no tab stop.
+    std::vector<std::string> chain;
+    QWidget* start = ControlOf(modal, 120);
+    QWidget* w = start;
+    do {
+      if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->objectName().isEmpty())
+        chain.push_back(w->objectName().toStdString());
+      w = w->nextInFocusChain();
+    } while (w && w != start && chain.size() < 40);
+    EXPECT_EQ(chain, (std::vector<std::string>{"ctl120", "ctl121", "ctl122", "ctl130", "ctl131", "ctl132",
+                                               "ctl140", "ctl2", "ctl123"}));
+    SaveScreenshot(modal, "optdialog.png");
+    Click(modal, IDCANCEL);
+  });
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+}
+
+TEST_F(TDialogLook, AboutBoxLooksLikeItsTemplateAndItsOkCloses) {
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    EXPECT_EQ(modal.Title, "About ZUB ...");
+    ExpectTemplateGeometry(modal, ZubDialogs[1]);
+    ExpectDialogFont(modal);
+    SaveScreenshot(modal, "about.png");
+    Click(modal, IDOK);
+  });
+  TDialog about(nullptr, "ABOUTDLG");
+  EXPECT_EQ(about.Execute(), IDOK);
+}
+
+}  // namespace
