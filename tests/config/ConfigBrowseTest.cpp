@@ -23,6 +23,7 @@ TModalStep ExpectFileDialog(std::string title, std::string startFile, std::funct
     EXPECT_EQ(modal.Title, title);
     EXPECT_EQ(modal.Text, startFile) << "starts from the last choice";
     EXPECT_EQ(modal.Flags, OFN_PATHMUSTEXIST);
+    EXPECT_NE(dynamic_cast<TConfigDialog*>(modal.Owner), nullptr) << "owned by the options dialog";
     auto* dialog = qobject_cast<QFileDialog*>(NativeOf(modal));
     EXPECT_NE(dialog, nullptr);
     if (dialog) {

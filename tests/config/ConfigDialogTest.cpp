@@ -27,6 +27,20 @@ bool StillOpen(const TModalInfo& modal) { return NativeOf(modal)->isVisible(); }
 
 using TConfigSetup = TConfigFixture;
 
+// The fifteen control objects, in creation order, each bound to its number; the path edits
+// take 255 characters.
+TEST_F(TConfigSetup, FifteenControlsBoundByNumberInOrder) {
+  TConfigDialog dialog(nullptr, "OPTDIALOG");
+  std::vector<int> ids;
+  for (TWindow* child : dialog.GetChildren()) ids.push_back(child->Attr.Id);
+  EXPECT_EQ(ids, (std::vector<int>{130, 131, 132, 140, 101, 102, 103, 104, 105, 106, 107, 123, 120, 121, 122}));
+  EXPECT_EQ(dialog.AddressEdit->GetTextLimit(), 256u);
+  EXPECT_EQ(dialog.QuotesEdit->GetTextLimit(), 256u);
+  EXPECT_EQ(dialog.SignatureEdit->GetTextLimit(), 256u);
+  EXPECT_EQ(dialog.RawChoice->Attr.Id, 104);
+  EXPECT_EQ(dialog.PlateChoice->Attr.Id, 105);
+}
+
 struct TSetupCase {
   const char* Name;
   const char* Ini;  // null: no settings file
@@ -256,6 +270,29 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
   EXPECT_STREQ(DataPaths[AddressPath], (Dir / "adr.txt").c_str());
   EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
   EXPECT_STREQ(DataPaths[SignaturePath], (Dir / "sig.txt").c_str());
+}
+
+// Enter in an edit presses the default button, OK (140), which runs the checks; the stop box
+// is owned by the options dialog.
+TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
+  WriteValidSettings();
+  TDialog* shown = nullptr;
+  TModalSteps steps;
+  steps.Then([&](const TModalInfo& modal) {
+    shown = modal.Dialog;
+    Type(modal, 120, "nowhere.adr");
+    QTest::keyClick(ControlOf(modal, 120), Qt::Key_Return);
+    EXPECT_TRUE(StillOpen(modal));
+    Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
+    QTest::keyClick(ControlOf(modal, 122), Qt::Key_Enter);
+  });
+  steps.Then([&](const TModalInfo& modal) {
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(modal.Owner, shown);
+    ExpectStopBox("Adress File does not exist, please check!", "nowhere.adr")(modal);
+  });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(Key("AdressData"), Dir / "adr.txt");
 }
 
 using TConfigCancel = TConfigFixture;
