@@ -109,12 +109,17 @@ std::unique_ptr<TDC> TQtBackend::ClientSurface(TWindow& window) {
 
 int TQtBackend::RunLoop() {
   WakeUp();  // anything posted before the loop runs first
+  LoopRunning = true;
   QApplication::exec();
+  LoopRunning = false;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
 }
 
-void TQtBackend::QuitLoop() { QCoreApplication::exit(0); }
+// Only a running loop is told to end: Qt would otherwise end the next modal loop at once.
+void TQtBackend::QuitLoop() {
+  if (LoopRunning) QCoreApplication::exit(0);
+}
 
 void TQtBackend::WakeUp() {
   QMetaObject::invokeMethod(qApp, [this] { Host.RunPostedMessages(); }, Qt::QueuedConnection);

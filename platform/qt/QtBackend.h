@@ -62,4 +62,5 @@ private:
   QHash<const TWindow*, QPointer<TQtFrame>> Frames;
   QHash<const TDialog*, QPointer<TQtDialog>> Dialogs;
   QHash<const TDialog*, int> EndedDuringSetup;
+  bool LoopRunning = false;
 };

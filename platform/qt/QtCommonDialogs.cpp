@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -28,10 +29,53 @@ QString QtPatterns(const std::string& patterns) {
   return out.join(u' ');
 }
 
+// The name box decides, as in the platform's dialog: what was typed there (relative to the
+// folder shown) is the choice, whatever the list's selection says. A folder typed there is
+// entered. With the path-must-exist rule a name in a folder that does not exist is refused
+// and the dialog stays open.
+class TQtFileDialog : public QFileDialog {
+public:
+  TQtFileDialog(QWidget* parent, const QString& title, bool pathMustExist)
+      : QFileDialog(parent, title), PathMustExist(pathMustExist) {}
+
+  QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+  QString Typed;
+
+  void accept() override {
+    QLineEdit* name = NameBox();
+    QString text = name ? name->text().trimmed() : QString();
+    const QStringList files = selectedFiles();
+    QString chosen;
+    if (!text.isEmpty()) {
+      // Qt resolves a typed full path itself; a name it did not resolve (the list still
+      // selects an older file) is taken relative to the folder shown.
+      QString typedName = QFileInfo(text).fileName();
+      for (const QString& file : files)
+        if (QFileInfo(file).fileName() == typedName) chosen = file;
+      if (chosen.isEmpty()) chosen = QDir(directory()).absoluteFilePath(text);
+    } else if (!files.isEmpty()) {
+      chosen = files.front();
+    }
+    if (chosen.isEmpty()) return;
+    QFileInfo info(chosen);
+    if (info.isDir()) {
+      setDirectory(info.absoluteFilePath());
+      if (name) name->clear();
+      return;
+    }
+    if (PathMustExist && !info.absoluteDir().exists()) return;
+    Typed = QDir::cleanPath(info.absoluteFilePath());
+    QDialog::accept();
+  }
+
+private:
+  bool PathMustExist;
+};
+
 }  // namespace
 
 int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
-  QFileDialog dialog(WidgetOf(owner), FromAnsi(request.Title));
+  TQtFileDialog dialog(WidgetOf(owner), FromAnsi(request.Title), request.PathMustExist);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // Descriptions are shown as given; the patterns Qt filters by follow in parentheses,
   // which HideNameFilterDetails keeps out of sight.
@@ -47,8 +91,9 @@ int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
   }
   if (!request.StartFile.empty()) {
     QFileInfo start(FromPath(request.StartFile));
+    // The folder of the last choice. Its name is not preselected: a selection Qt applies
+    // once the folder has been read in the background would join what the user types.
     dialog.setDirectory(start.absolutePath());
-    dialog.selectFile(start.fileName());
   } else if (!request.InitialDir.empty()) {
     dialog.setDirectory(FromPath(request.InitialDir));
   } else {
@@ -66,8 +111,11 @@ int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
   int result = dialog.exec();
 
   request.EndedInDir = ToPath(dialog.directory().absolutePath());
-  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
-  QString chosen = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+  if (result != QDialog::Accepted) return IDCANCEL;
+  QString chosen = dialog.Typed;
+  if (chosen.isEmpty() && !dialog.selectedFiles().isEmpty())
+    chosen = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+  if (chosen.isEmpty()) return IDCANCEL;
   if (request.PathMustExist && !QFileInfo(chosen).absoluteDir().exists()) return IDCANCEL;
   request.Chosen = ToPath(chosen);
   request.EndedInDir = ToPath(QFileInfo(chosen).absolutePath());

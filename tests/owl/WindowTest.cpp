@@ -1,0 +1,269 @@
+// Frame windows and the application on the Qt backend: start-up order, the message loop,
+// menus, icons, accelerators, painting through TDC at the right pixels, message boxes.
+#include "AppDriver.h"
+#include "ModalScript.h"
+#include "TestResources.h"
+
+#include "Application.h"
+#include "ClientDC.h"
+#include "Font.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QShortcut>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class TProbeFrame : public TFrameWindow {
+public:
+  TProbeFrame() : TFrameWindow(nullptr, "Probe - Window") {}
+  void SetupWindow() override {
+    TFrameWindow::SetupWindow();
+    auto* native = static_cast<QWidget*>(GetNativeWidget());
+    VisibleDuringSetup = native && native->isVisible();
+    ExistedDuringSetup = IsWindow() && native != nullptr;
+    if (CloseAtStartup) PostMessage(WM_CLOSE);
+  }
+  void Paint(TDC& dc, bool, TRect&) override {
+    ++Paints;
+    if (Font) dc.SelectObject(*Font);
+    GotMetrics = dc.GetTextMetrics(Metrics);
+    dc.TextOut(TextX, TextY, "\xC4XX");  // Ä, a Windows-1252 byte
+    char face[64];
+    dc.GetTextFace(sizeof face, face);
+    Face = face;
+  }
+  bool CanClose() override { return MayClose; }
+  bool Find(TEventInfo& ev) override;
+  void CmSave() { Commands.push_back(152); }
+  void CmAbout() { Commands.push_back(155); }
+
+  bool CloseAtStartup = false;
+  bool VisibleDuringSetup = true;
+  bool ExistedDuringSetup = false;
+  bool MayClose = true;
+  int Paints = 0;
+  TFont* Font = nullptr;
+  bool GotMetrics = false;
+  TEXTMETRIC Metrics{};
+  std::string Face;
+  int TextX = 10, TextY = 10;
+  std::vector<int> Commands;
+};
+
+const TResponseEntry<TProbeFrame> FrameTable[] = {{152, &TProbeFrame::CmSave}, {155, &TProbeFrame::CmAbout}};
+
+bool TProbeFrame::Find(TEventInfo& ev) {
+  return SearchResponseTable(this, FrameTable, ev) || TFrameWindow::Find(ev);
+}
+
+class TProbeApp : public TApplication {
+public:
+  void InitMainWindow() override {
+    EnableCtl3d(true);
+    Frame = new TProbeFrame;
+    Frame->CloseAtStartup = CloseAtStartup;
+    SetMainWindow(Frame);
+    Frame->SetIcon(GetApplicationModule(), "TESTICON");
+    Frame->AssignMenu("TESTMENU");
+  }
+  TProbeFrame* Frame = nullptr;
+  bool CloseAtStartup = false;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterTestResources(); }
+};
+
+TEST_F(WindowTest, SetupRunsBeforeShowAndAPostedCloseEndsTheRun) {
+  TProbeApp app;
+  app.CloseAtStartup = true;
+  bool shownVisible = false;
+  int status = RunAppWithSteps(app, [&](TFrameWindow& w) {
+    shownVisible = static_cast<QWidget*>(w.GetNativeWidget())->isVisible();
+    EXPECT_TRUE(w.IsWindow());  // the posted close waits for the loop
+  }, /*closeAfterSteps=*/false);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(app.Frame->ExistedDuringSetup);
+  EXPECT_FALSE(app.Frame->VisibleDuringSetup);
+  EXPECT_TRUE(shownVisible);
+  EXPECT_FALSE(app.Frame->IsWindow());
+}
+
+TEST_F(WindowTest, ExitStatusAndCanClose) {
+  TProbeApp app;
+  int status = RunAppWithSteps(app, [&](TFrameWindow& w) {
+    app.Frame->MayClose = false;
+    w.CloseWindow();
+    EXPECT_TRUE(w.IsWindow());  // refused
+    app.Frame->MayClose = true;
+    app.SetExitStatus(3);
+  });
+  EXPECT_EQ(status, 3);
+}
+
+TEST_F(WindowTest, MenuShowsTheResourceAndSendsCommands) {
+  TProbeApp app;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    std::vector<TMenuText> menu = w.MenuTexts();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[0].Text, "&File   ");
+    EXPECT_EQ(menu[0].Depth, 0);
+    EXPECT_EQ(menu[1].Text, "&Save ");
+    EXPECT_EQ(menu[1].Command, 152);
+    EXPECT_EQ(menu[1].Depth, 1);
+    EXPECT_TRUE(menu[2].Separator);
+    EXPECT_EQ(menu[3].Text, "&Exit  ");
+    EXPECT_EQ(menu[4].Text, "&About   ");
+    EXPECT_EQ(menu[4].Depth, 0);
+    // Triggering the real menu actions routes through Find.
+    auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+    for (QAction* action : frame->findChildren<QAction*>())
+      if (action->data().toInt() == 155 || action->data().toInt() == 152) action->trigger();
+    EXPECT_TRUE(w.SendCommand(152));
+    EXPECT_FALSE(w.SendCommand(999));  // nobody takes it
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Probe - Window");
+    QImage icon = frame->windowIcon().pixmap(32, 32).toImage();
+    EXPECT_EQ(icon.pixelColor(10, 10), QColor(255, 0, 0));
+    EXPECT_EQ(icon.pixelColor(10, 0).alpha(), 0);  // the transparent row
+  });
+  std::sort(app.Frame->Commands.begin(), app.Frame->Commands.end());
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152, 152, 155}));
+}
+
+TEST_F(WindowTest, AcceleratorsOnlyWhenAttached) {
+  TProbeApp app;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+    EXPECT_TRUE(frame->findChildren<QShortcut*>().isEmpty());
+    auto& probe = static_cast<TProbeFrame&>(w);
+    EXPECT_TRUE(probe.SetAcceleratorTable("TESTACC"));
+    auto shortcuts = frame->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 2);
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(shortcuts[1]->key(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    emit shortcuts[0]->activated();
+  });
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152}));
+}
+
+TEST_F(WindowTest, PaintRunsOncePerInvalidateAndDrawsAtTheTopLeftCorner) {
+  TProbeApp app;
+  TFont font("Liberation Mono", -20);
+  QImage shot;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    auto& probe = static_cast<TProbeFrame&>(w);
+    probe.Font = &font;
+    ProcessPendingEvents();  // the first paint of the shown window
+    int before = probe.Paints;
+    w.Invalidate();
+    EXPECT_TRUE(w.PaintNow());
+    EXPECT_EQ(probe.Paints, before + 1);
+    EXPECT_FALSE(w.PaintNow());  // nothing pending
+    EXPECT_EQ(probe.Paints, before + 1);
+    probe.TextX = 30;
+    probe.TextY = 40;
+    shot = GrabClientImage(w);
+  });
+  TProbeFrame& probe = *app.Frame;
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_TRUE(probe.GotMetrics);
+  EXPECT_EQ(probe.Face, "Liberation Mono");
+  EXPECT_GE(probe.Metrics.tmHeight, 20);
+  EXPECT_GT(probe.Metrics.tmAscent, 0);
+  EXPECT_EQ(probe.Metrics.tmHeight, probe.Metrics.tmAscent + probe.Metrics.tmDescent);
+  // The ink of the text lies within the cell whose top left corner is (30, 40).
+  int minX = shot.width(), minY = shot.height(), maxX = -1, maxY = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 128) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0) << "nothing was drawn";
+  EXPECT_GE(minX, 30);
+  EXPECT_LE(minX, 34);
+  EXPECT_GE(minY, 40);
+  EXPECT_LE(minY, 40 + probe.Metrics.tmAscent / 2);  // the A-umlaut's dots reach near the top
+  EXPECT_LT(maxY, 40 + probe.Metrics.tmHeight);
+  EXPECT_LE(maxX, 30 + 3 * probe.Metrics.tmMaxCharWidth);
+  EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::white));  // erased to the window colour
+}
+
+TEST_F(WindowTest, ClientSurfaceMeasuresLikeThePaint) {
+  TProbeApp app;
+  TFont font("Liberation Mono", -20);
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    TClientDC dc(w);
+    dc.SelectObject(font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(dc.GetTextMetrics(tm));
+    EXPECT_GE(tm.tmHeight, 20);
+    char face[8];
+    EXPECT_EQ(dc.GetTextFace(sizeof face, face), 7);  // cut to the buffer: "Liberat"
+    EXPECT_STREQ(face, "Liberat");
+    EXPECT_TRUE(dc.TextOut(10, 10, "abc"));
+  });
+}
+
+TEST_F(WindowTest, GetTextFaceNamesTheSubstitute) {
+  // A face that does not exist is replaced by one fontconfig has; the surface names that.
+  TProbeApp app;
+  TFont font("No Such Face ZUB", -14);
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    static_cast<TProbeFrame&>(w).Font = &font;
+    w.Invalidate();
+    w.PaintNow();
+  });
+  EXPECT_FALSE(app.Frame->Face.empty());
+  EXPECT_NE(app.Frame->Face, "No Such Face ZUB");
+}
+
+struct BoxCase {
+  UINT Flags;
+  QMessageBox::Icon Icon;
+};
+
+class MessageBoxTest : public WindowTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxTest, ShowsTextTitleAndIcon) {
+  TFrameWindow owner(nullptr, "owner");
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    auto* box = static_cast<QMessageBox*>(m.Native);
+    EXPECT_EQ(box->icon(), GetParam().Icon);
+    EXPECT_EQ(box->text(), QString::fromUtf8("Cant find address file,\nGr\xC3\xBC\xC3\x9F \xE2\x82\xAC"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("ZUB Startup"));
+    EXPECT_EQ(m.Text, "Cant find address file,\nGr\xFC\xDF \x80");
+    EXPECT_EQ(m.Flags, GetParam().Flags);
+    EXPECT_EQ(m.Owner, &owner);
+  }).PressOk();
+  EXPECT_EQ(owner.MessageBox("Cant find address file,\nGr\xFC\xDF \x80", "ZUB Startup", GetParam().Flags), IDOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, MessageBoxTest,
+                         ::testing::Values(BoxCase{MB_OK, QMessageBox::NoIcon},
+                                           BoxCase{MB_ICONSTOP, QMessageBox::Critical},
+                                           BoxCase{MB_ICONINFORMATION, QMessageBox::Information},
+                                           BoxCase{MB_ICONEXCLAMATION, QMessageBox::Warning}));
+
+TEST_F(WindowTest, MessageBoxEmptyTitleStaysEmpty) {
+  TFrameWindow owner(nullptr, "owner");
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox, [](const TModalInfo& m) {
+    EXPECT_EQ(m.Title, "");
+    EXPECT_EQ(m.Text, "Font Error");
+  }).PressOk();
+  owner.MessageBox("Font Error", "", MB_OK);
+}
+
+}  // namespace
