@@ -20,7 +20,7 @@ protected:
     Reported = true;
     if (const char* fd = std::getenv("ZUB_FIRST_PAINT_FD")) {
       const int n = std::atoi(fd);
-      if (write(n, "p", 1) == 1) close(n);
+      if (write(n, "p", 1) == 1) ::close(n);
     }
   }
 

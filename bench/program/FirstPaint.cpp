@@ -1,6 +1,7 @@
 // Measures how long a GUI program takes from its start to the first paint of its window.
 // The program is told a pipe through ZUB_FIRST_PAINT_FD and writes one byte there once its
-// first paint has ended; the timer then ends it (SIGTERM) and starts the next run.
+// first paint has ended; the timer then ends it (SIGTERM) and starts the next run. The
+// program's own output goes to /dev/null.
 //   zub-first-paint RUNS DIR COMMAND [ARGS...]
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +34,8 @@ int main(int argc, char* argv[]) {
     if (pid == 0) {
       close(fds[0]);
       int null = open("/dev/null", O_RDWR);
-      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || chdir(dir) != 0) _exit(126);
+      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir) != 0)
+        _exit(126);
       setenv("ZUB_FIRST_PAINT_FD", std::to_string(fds[1]).c_str(), 1);
       execvp(argv[3], argv + 3);
       _exit(127);

@@ -33,6 +33,10 @@ zub_line=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$TIMER" "$RUNS"
 zub_ms=$(field "$zub_line" median_ms)
 zub_kib=$(field "$zub_line" peak_rss_kib)
 printf '%-34s %s\n' "zub SILENT:" "$zub_line"
+# What starting any process costs here, for scale.
+printf '%-34s %s\n' "true (process start alone):" "$("$TIMER" "$RUNS" "$DATA/demo" true)"
+if ldd "$ZUB" | grep -q Qt6; then qt="links Qt"; else qt="links no Qt (the display backend is loaded only to show)"; fi
+printf '%-34s %s\n' "zub executable:" "$qt"
 
 FORTUNE=$(command -v fortune || true)
 [ -z "$FORTUNE" ] && [ -x /usr/games/fortune ] && FORTUNE=/usr/games/fortune
