@@ -78,14 +78,24 @@ void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
   if (file.Fd < 0) return;
   TPieceReader reader(file.Fd);
 
-  // Counting pass: separators, and one more record unless the last line is a separator.
-  const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+  // Counting pass: separators, and one more record unless the last line is a separator. It
+  // notes where its reading blocks began, so that reaching the record need not read the file
+  // again from the start.
+  TScanPoints points;
+  const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
   const std::int64_t count = scan.Separators + (scan.LastIsSeparator ? 0 : 1);
   window.RecordCount = count;
   window.RecordIndex = DrawRecordIndex(seed, count);
 
-  // Skip pass up to the chosen record, then its lines up to the next separator.
-  if (!reader.Rewind()) return;
-  if (window.RecordIndex > 0 && reader.ScanSeparators(window.RecordIndex).Separators < window.RecordIndex) return;
+  // Skip pass up to the chosen record, from the last block start before its separator; then
+  // its lines up to the next separator.
+  const std::int64_t index = window.RecordIndex;
+  if (index == 0) {
+    if (!reader.Rewind()) return;
+  } else {
+    const TScanPoint* from = points.Before(index);
+    if (!from || !reader.SeekTo(*from)) return;
+    if (reader.ScanSeparators(index - from->Separators).Separators < index - from->Separators) return;
+  }
   AppendLines(reader, lines, true);
 }

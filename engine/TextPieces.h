@@ -19,6 +19,32 @@ constexpr std::size_t PieceMax = 255;
 // first character always stays.
 std::size_t StoredLength(const char* piece, std::size_t length);
 
+// A place in the file where a reading block began, with the scan's state there, so that a
+// later scan can resume from it instead of from the start of the file.
+struct TScanPoint {
+  std::int64_t Offset = 0;      // file offset of the block
+  std::int64_t Separators = 0;  // separators completed before it
+  std::size_t Carry = 0;        // bytes of the piece it continues
+  unsigned char First = 0;      // that piece's first character
+};
+
+// The block starts of one scan, at most MaxPoints of them, evenly spread: when the list is
+// full every second point is dropped and only every second block is noted from then on.
+class TScanPoints {
+public:
+  static constexpr std::size_t MaxPoints = 1024;
+  void Note(const TScanPoint& point);
+  // The last point before the separator numbered `separator` (1 for the first), if any.
+  const TScanPoint* Before(std::int64_t separator) const;
+  std::size_t Size() const { return Count; }
+
+private:
+  TScanPoint Points[MaxPoints];
+  std::size_t Count = 0;
+  std::int64_t Seen = 0;    // blocks offered
+  std::int64_t Stride = 1;  // blocks per point
+};
+
 class TPieceReader {
 public:
   static constexpr std::size_t DefaultBlockSize = 256 * 1024;
@@ -37,13 +63,19 @@ public:
   };
   // Reads pieces until `limit` separators have been read (the last of them consumed) or the
   // data ends, storing nothing. Whole blocks of ordinary lines are scanned at once.
-  TSeparatorScan ScanSeparators(std::int64_t limit);
+  // With `points`, every block's start is offered to it.
+  TSeparatorScan ScanSeparators(std::int64_t limit, TScanPoints* points = nullptr);
 
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind();
+  // Goes to a block start noted by an earlier scan of this file, for a ScanSeparators that
+  // goes on from there (its Separators are those after the point).
+  bool SeekTo(const TScanPoint& point);
 
 private:
-  bool Refill();
+  bool Refill();      // reads the next block as it is on the file
+  void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
+  bool NextBlock();   // Refill and CleanBlock until a block holds data
   bool ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
                      unsigned char& first, bool& stopped);
   bool ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
@@ -54,5 +86,9 @@ private:
   std::unique_ptr<char[]> Buf;
   std::size_t Pos = 0;  // next unread byte of the block
   std::size_t End = 0;  // end of the block's data
+  std::int64_t BlockOffset = 0;  // file offset of the block
+  std::int64_t NextOffset = 0;   // file offset of the next read
+  TScanPoint Resume;             // the state a scan starts in
+  bool Raw = false;     // the block from Pos on may still hold carriage returns and Ctrl-Z
   bool Ended = false;   // no more data: end of file, read error or Ctrl-Z
 };
