@@ -85,7 +85,7 @@ void TZUBWindow::MakeDisplayFont() {
 
   FontData.LogFont = description;
   FontData.Flags |= CF_INITTOLOGFONTSTRUCT;
-  FontData.Color = TColor();
+  FontData.Color = TColor(TColor::Black);
   FontData.DC = nullptr;
   FontData.Flags |= CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
   FontData.Style = nullptr;

@@ -73,7 +73,7 @@ void TZUBWindow::CmPreviewFont() {
   } else {
     FontData.DC = nullptr;
     FontData.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
-    FontData.Color = TColor();
+    FontData.Color = TColor(TColor::Black);
     FontData.Style = nullptr;
     FontData.FontType = SCREEN_FONTTYPE;
     FontData.SizeMin = 0;

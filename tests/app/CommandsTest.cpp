@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "ConfigDialog.h"
 #include "LineList.h"
 #include "RecordingDC.h"
 #include "SharedState.h"
@@ -286,26 +287,36 @@ TEST(Configure, CancelAsksForNoRepaint) {
             0);
 }
 
-TEST(Configure, OkRepaintsWithTheNewLayout) {
+TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
   TWorkDir dir;
   dir.WriteSettings(101, 0);
   dir.WriteData();
+  dir.Write("OTHER.TXT", "Other words\n");
   TModalScript script;
   script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
-    ASSERT_NE(m.Dialog, nullptr);
-    EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
-    m.Dialog->SendCommand(103);  // Tilde Box
-    m.Dialog->SendCommand(140);  // OK
+    auto* dialog = dynamic_cast<TConfigDialog*>(m.Dialog);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->GetResId(), "OPTDIALOG");
+    dialog->TildeBoxChoice->SetCheck(BF_CHECKED);
+    dialog->SendCommand(103);  // the Tilde Box choice, as its click sends it
+    dialog->QuotesEdit->SetText("OTHER.TXT");
+    dialog->SendCommand(140);  // OK
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               w.SendCommand(TZUBWindow::CmConfigureId);
               EXPECT_TRUE(w.IsPaintPending());
-              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "BoxType"), "BoxType=103");
+              const std::string ini = dir.Read("ZUB.INI");
+              EXPECT_EQ(SettingLine(ini, "BoxType"), "BoxType=103");
+              EXPECT_EQ(SettingLine(ini, "QuoteData"), "QuoteData=OTHER.TXT");
               TRecordingDC dc;
               TRect rect;
               w.Paint(dc, true, rect);
-              ASSERT_FALSE(dc.Calls.empty());
+              ASSERT_GE(dc.Calls.size(), 5u);
               EXPECT_EQ(dc.Calls[0].Text, "\xB4~~~~~~~~~~`");
+              EXPECT_EQ(dc.Calls[4].Text, "| Good day |");  // the quote loaded before
+              w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+              ASSERT_NE(QuoteLines, nullptr);
+              EXPECT_STREQ(QuoteLines->text, "Other words");
               w.CloseWindow(0);
             }),
             0);
