@@ -223,7 +223,7 @@ TFixtureFiles WithData(std::string address, std::string quotes) {
 
 void PrintTo(const TStartupCase& c, std::ostream* os) { *os << c.Name; }
 
-class StartupFailure : public testing::TestWithParam<std::tuple<TStartupCase, const char*>> {};
+class StartupFailure : public testing::TestWithParam<std::tuple<TStartupCase, std::string>> {};
 
 TEST_P(StartupFailure, ReportsOnStandardErrorAndWritesNothing) {
   const auto& [c, word] = GetParam();
@@ -248,7 +248,7 @@ const TStartupCase StartupCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Data, StartupFailure,
-                         testing::Combine(testing::ValuesIn(StartupCases), testing::Values("AUTO", "SILENT")),
+                         testing::Combine(testing::ValuesIn(StartupCases), testing::Values(std::string("AUTO"), std::string("SILENT"))),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
                          });
