@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,8 +72,13 @@ RunResult RunProbe(const std::string& mode, const std::vector<std::string>& env)
   return result;
 }
 
-// No display at all: what cron gives.
-std::vector<std::string> NoDisplay() { return {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"}; }
+// No display at all: what cron gives (and the sanitizers' settings of a checked build).
+std::vector<std::string> NoDisplay() {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8"};
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  return env;
+}
 
 int CountLines(const std::string& text) {
   int n = 0;
