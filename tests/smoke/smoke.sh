@@ -2,13 +2,12 @@
 # One real window under Xvfb: start zub on the bundled example, save through the File menu
 # with keys, open and cancel Configure, take a screenshot, exit through the menu.
 #   smoke.sh ZUB_PROGRAM EXAMPLES_DIR SCREENSHOT_DIR
-# Exits 77 (skipped) only when Xvfb or xdotool is missing.
+# Exits 77 (skipped) only when Xvfb is missing; scripts/bootstrap installs it and the rest.
 set -u
 ZUB=$1 EXAMPLES=$2 SHOTS=$3
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "smoke: $tool is not installed: skipped"; exit 77; }
-done
+command -v Xvfb >/dev/null 2>&1 || { echo "smoke: Xvfb is not installed: skipped"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "smoke: FAIL: xdotool is not installed (scripts/bootstrap)"; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zub-smoke-XXXXXX")
 XVFB_PID="" ZUB_PID=""
@@ -69,10 +68,9 @@ no_config() { ! find_config; }
 wait_for "the options dialog to close" no_config
 
 mkdir -p "$SHOTS"
-if [ -x /usr/bin/import ]; then
-  /usr/bin/import -window root "$SHOTS/smoke-main.png" || fail "screenshot"
-  /usr/bin/import -window "$WID" "$SHOTS/smoke-window.png" 2>/dev/null || true
-fi
+[ -x /usr/bin/import ] || fail "ImageMagick's import is not installed (scripts/bootstrap)"
+/usr/bin/import -window root "$SHOTS/smoke-main.png" || fail "screenshot of the screen"
+/usr/bin/import -window "$WID" "$SHOTS/smoke-window.png" || fail "screenshot of the window"
 
 # File > Exit ends the program with status 0, without a question.
 xdotool windowfocus "$WID"
