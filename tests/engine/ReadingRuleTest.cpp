@@ -62,27 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.Name); });
 
 // Random files that stress every boundary: lines around 255 characters, separators at the
-// start of pieces, carriage returns, NUL bytes, and now and then a Ctrl-Z.
-std::string RandomData(std::uint64_t seed, std::size_t lines) {
+// start of pieces, carriage returns, NUL bytes, and now and then a Ctrl-Z. Plain files hold
+// only line feeds and mostly ordinary lines, the kind the whole-block scan takes at once.
+std::string RandomData(std::uint64_t seed, std::size_t lines, bool plain) {
   std::mt19937_64 rng(seed);
   const int lengths[] = {0, 0, 1, 2, 10, 40, 80, 253, 254, 255, 256, 300, 509, 510, 511, 700};
+  const int plainLengths[] = {0, 1, 2, 10, 30, 40, 60, 80, 120, 200, 253, 254};
   std::string out;
   for (std::size_t i = 0; i < lines; ++i) {
-    const int len = lengths[rng() % std::size(lengths)];
+    int len = plain ? plainLengths[rng() % std::size(plainLengths)] : lengths[rng() % std::size(lengths)];
+    if (plain && rng() % 200 == 0) len = 255 + static_cast<int>(rng() % 300);
     for (int j = 0; j < len; ++j) {
       const unsigned r = rng() % 100;
       char c = static_cast<char>('a' + r % 26);
       if (r < 6) c = '~';
-      else if (r < 8) c = '\r';
+      else if (r < 8) c = plain ? 'c' : '\r';
       else if (r < 9) c = ' ';
-      else if (r == 9 && rng() % 8 == 0) c = '\0';
+      else if (r == 9 && !plain && rng() % 8 == 0) c = '\0';
       out += c;
     }
-    if (rng() % 3 == 0) out += '\r';
+    if (!plain && rng() % 3 == 0) out += '\r';
     if (rng() % 50 != 0) out += '\n';
     if (rng() % 4 == 0) out += '~';
   }
-  if (seed % 4 == 3) out.insert(out.size() * 3 / 4, 1, '\x1A');
+  if (!plain && seed % 4 == 3) out.insert(out.size() * 3 / 4, 1, '\x1A');
   return out;
 }
 
@@ -103,7 +106,7 @@ TEST(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
   const std::string path = dir / "data.txt";
   for (std::uint64_t seed = 0; seed < 8; ++seed) {
-    const std::string bytes = RandomData(seed, 400);
+    const std::string bytes = RandomData(seed, seed < 4 ? 1500 : 400, seed < 4);
     WriteBytes(path, bytes);
     const auto pieces = ReferencePieces(bytes);
     std::vector<std::size_t> separatorEnds;  // index of the piece after each separator
@@ -123,17 +126,31 @@ TEST(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
       EXPECT_EQ(scan.AnyPiece, !pieces.empty());
       EXPECT_EQ(scan.LastIsSeparator, lastIsSeparator);
 
-      // Skipping to the k-th separator leaves the reader right after it.
+      // Skipping to the k-th separator, from the start or from the last block start noted
+      // before it, leaves the reader right after it.
+      ASSERT_TRUE(reader.Rewind());
+      TScanPoints points;
+      reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
+      EXPECT_GT(points.Size(), 0u);
+      EXPECT_LE(points.Size(), TScanPoints::MaxPoints);
       const std::size_t step = 1 + separatorEnds.size() / (block < 64 ? 3 : 12);
       for (std::size_t k = 1; k <= separatorEnds.size(); k += step) {
+        const std::size_t next = separatorEnds[k - 1];
+        const std::string expected = next < pieces.size() ? pieces[next] : "";
+        char piece[PieceMax];
+
         ASSERT_TRUE(reader.Rewind());
         const auto skip = reader.ScanSeparators(static_cast<std::int64_t>(k));
         ASSERT_EQ(skip.Separators, static_cast<std::int64_t>(k));
         EXPECT_TRUE(skip.LastIsSeparator);
-        char piece[PieceMax];
-        const std::size_t n = reader.NextPiece(piece);
-        const std::size_t next = separatorEnds[k - 1];
-        EXPECT_EQ(std::string(piece, n), next < pieces.size() ? pieces[next] : "") << "k " << k;
+        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k;
+
+        const TScanPoint* from = points.Before(static_cast<std::int64_t>(k));
+        ASSERT_NE(from, nullptr);
+        ASSERT_TRUE(reader.SeekTo(*from));
+        const std::int64_t rest = static_cast<std::int64_t>(k) - from->Separators;
+        ASSERT_EQ(reader.ScanSeparators(rest).Separators, rest);
+        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a noted block";
       }
     }
   }
