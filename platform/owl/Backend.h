@@ -66,6 +66,8 @@ public:
   virtual void RunPostedMessages() = 0;
   // A dialog's native window and controls exist: run its SetupWindow.
   virtual void DialogCreated(TDialog& dialog) = 0;
+  // A dialog's modal run has ended; its widgets still exist (the layer keeps their state).
+  virtual void DialogEnding(TDialog& dialog) = 0;
   // A modal is shown and its loop runs: tell the test hook.
   virtual void ModalOpened(const TModalInfo& info) = 0;
   // The icon resource `name` of `window`'s module (a dialog's icon control), or null.

@@ -1,7 +1,8 @@
 // Controls of a dialog, bound by control number to the items of its template: TButton,
 // TCheckBox, TRadioButton, TEdit, TGroupBox. Each is a child object of the dialog, made in
 // the dialog's constructor and deleted with it. Setting a state before the dialog runs is
-// kept and applied when the controls are set up.
+// kept and applied when the controls are set up; after the dialog has closed, GetCheck and
+// GetText answer with the state the controls had when it closed.
 #pragma once
 
 #include "Window.h"
@@ -40,6 +41,7 @@ public:
   void SetupWindow() override;
 
 private:
+  friend class TWindowHost;  // keeps the last state when the dialog closes
   TGroupBox* Group;
   UINT PendingCheck = BF_UNCHECKED;
   bool HasPendingCheck = false;
@@ -65,6 +67,7 @@ public:
   void SetupWindow() override;
 
 private:
+  friend class TWindowHost;  // keeps the last text when the dialog closes
   UINT TextLen;
   std::string PendingText;
   bool HasPendingText = false;

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "ConsoleBackend.h"
+#include "Controls.h"
 #include "Dialog.h"
 #include "Display.h"
 #include "Window.h"
@@ -57,6 +58,19 @@ public:
   void DialogCreated(TDialog& dialog) override {
     dialog.Created = true;
     dialog.SetupWindow();
+  }
+  void DialogEnding(TDialog& dialog) override {
+    TBackend* backend = Layer::CurrentBackend();
+    if (!backend) return;
+    for (TWindow* child : dialog.Children) {
+      if (auto* box = dynamic_cast<TCheckBox*>(child)) {
+        box->PendingCheck = backend->GetCheck(dialog, box->GetId());
+        box->HasPendingCheck = false;
+      } else if (auto* edit = dynamic_cast<TEdit*>(child)) {
+        edit->PendingText = backend->GetText(dialog, edit->GetId());
+        edit->HasPendingText = false;
+      }
+    }
   }
   void ModalOpened(const TModalInfo& info) override {
     if (ModalHook) {
@@ -117,13 +131,14 @@ TBackend* LoadQt(std::string& why) {
       why = path + ": no entry point " ZUB_BACKEND_ENTRY;
       continue;
     }
-    static int argc = 1;
-    static char name[] = "zub";
-    static char* fallbackArgv[] = {name, nullptr};
-    int* argcp = SavedArgv ? &SavedArgc : &argc;
-    char** argv = SavedArgv ? SavedArgv : fallbackArgv;
+    // The toolkit gets the program's name only: the words of the command line are the
+    // program's ("-reverse" or "-style" must not reach Qt), and Qt may rewrite what it gets.
+    static std::string name = SavedArgv && SavedArgc > 0 && SavedArgv[0] ? SavedArgv[0] : "zub";
+    static char* toolkitArgv[] = {name.data(), nullptr};
+    static int toolkitArgc = 1;
     char error[512] = "";
-    if (TBackend* backend = create(&HostObject, argcp, argv, error, sizeof error)) return backend;
+    if (TBackend* backend = create(&HostObject, &toolkitArgc, toolkitArgv, error, sizeof error))
+      return backend;
     why = error[0] ? error : "the backend did not start";
     return nullptr;  // the module loaded but the toolkit refused: no point trying others
   }
@@ -149,6 +164,11 @@ TBackend& Backend() {
   if (Current) return *Current;
   std::string why;
   if (DisplayAvailable(&why)) {
+    // Only a Wayland socket: tell Qt, whose default would be X.
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    if ((!qpa || !*qpa) && !(display && *display && XServerReachable(display)))
+      ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     if (TBackend* qt = LoadQt(why)) {
       Current = qt;
       CurrentIsQt = true;

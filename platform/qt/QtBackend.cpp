@@ -10,6 +10,8 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QImage>
 #include <QMessageBox>
 
@@ -19,6 +21,20 @@ namespace {
 
 QWidget* WidgetOf(const TWindow* window) {
   return window ? static_cast<QWidget*>(window->GetNativeWidget()) : nullptr;
+}
+
+// The platform Qt is asked for (the first of QT_QPA_PLATFORM, else X) when none of the
+// plugin folders holds a plugin for it; empty when one does.
+QString MissingPlatformPlugin() {
+  QString wanted = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';').front().section(u':', 0, 0);
+  if (wanted.isEmpty()) wanted = QStringLiteral("xcb");
+  QStringList dirs = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+  for (const QString& dir : qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+    dirs << dir;
+  for (const QString& dir : dirs)
+    for (const QString& file : QDir(dir).entryList({QStringLiteral("libq*.so")}, QDir::Files))
+      if (file.startsWith(QStringLiteral("libq") + wanted)) return {};
+  return wanted;
 }
 
 }  // namespace
@@ -169,6 +185,7 @@ int TQtBackend::RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) {
     Announce(widget, info);
     result = widget->exec();
   }
+  Host.DialogEnding(dialog);
   Dialogs.remove(&dialog);
   dialog.SetNativeWidget(nullptr);
   for (TWindow* child : dialog.GetChildren()) child->SetNativeWidget(nullptr);
@@ -214,6 +231,13 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
     return nullptr;
   }
   if (!QApplication::instance()) {
+    // Qt aborts the process when its platform plugin is missing: look first, and say why.
+    QString missing = MissingPlatformPlugin();
+    if (!missing.isEmpty()) {
+      std::snprintf(error, static_cast<std::size_t>(errorSize), "the Qt platform plugin \"%s\" is not installed",
+                    missing.toLocal8Bit().constData());
+      return nullptr;
+    }
     static QApplication* app = new QApplication(*argc, argv);  // lives for the process
     (void)app;
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {

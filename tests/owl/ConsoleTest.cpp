@@ -151,6 +151,16 @@ TEST(BackendLoadTest, AMissingBackendWithADisplaySaysWhyAndExits1) {
   EXPECT_EQ(run.Out.find("result="), std::string::npos);
 }
 
+TEST(BackendLoadTest, AMissingPlatformPluginSaysWhyAndExits1) {
+  // Qt itself would abort the process (status 134) with a page of advice.
+  std::vector<std::string> env = NoDisplay();
+  env.push_back("QT_QPA_PLATFORM=nosuchplatform");
+  RunResult run = RunProbe("info-box", env);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(CountLines(run.Err), 1) << run.Err;
+  EXPECT_NE(run.Err.find("the Qt platform plugin \"nosuchplatform\" is not installed"), std::string::npos) << run.Err;
+}
+
 TEST(BackendLoadTest, WithADisplayTheQtBackendIsLoaded) {
   // The positive control of the tests above: the same probe does load Qt when it may.
   std::vector<std::string> env = NoDisplay();

@@ -318,6 +318,25 @@ TEST_F(DialogTest, EditKeepsPathBytesUnchanged) {
   EXPECT_EQ(back2, utf8Path);
 }
 
+TEST_F(DialogTest, ControlsKeepTheirLastStateAfterTheDialogClosed) {
+  TProbeDialog dialog;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Press(CheckControl).SetText(ScrollingEdit, "kept.txt").PressCancel();
+  dialog.Execute();
+  char buffer[32];
+  dialog.Scrolling->GetText(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "kept.txt");
+  EXPECT_EQ(dialog.Check->GetCheck(), BF_CHECKED);
+  EXPECT_EQ(dialog.Beta->GetCheck(), BF_CHECKED);
+  // A second run starts from the template again, then its SetupWindow.
+  script.Expect(TModalKind::Dialog, [&](const TModalInfo& m) {
+    EXPECT_EQ(ControlAs<QLineEdit>(m, ScrollingEdit)->text(), QString());
+    EXPECT_FALSE(ControlAs<QCheckBox>(m, CheckControl)->isChecked());
+  }).PressCancel();
+  dialog.Execute();
+  EXPECT_EQ(dialog.Setups, 2);
+}
+
 TEST_F(DialogTest, GetTextCopiesAtMostTheBufferLessOne) {
   TProbeDialog dialog;
   ModalScript script;
