@@ -351,6 +351,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param).Word;
     });
 
+// ---- the signature file is replaced as users keep it: through links, permissions kept ----
+
+TEST(SignatureFile, WrittenThroughASymbolicLinkKeepingItsPermissions) {
+  TTempDir dir;
+  WriteFixture(dir, {});
+  std::filesystem::create_directory(dir / "mail");
+  WriteBytes(dir / "mail/signature", "old\r\n");
+  chmod((dir / "mail/signature").c_str(), 0640);
+  std::filesystem::create_symlink("mail/signature", dir / "MYSIG.TXT");
+
+  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string());
+
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "MYSIG.TXT"));
+  EXPECT_EQ(ReadBytes(dir / "mail/signature"), "\r\n" + CrLfLines(LayoutCases[0].Lines));
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "mail/signature").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // ---- a DISPLAY inherited from a session that is gone counts as no display ----
 
 TEST(NoDisplay, UnreachableDisplayIsLikeNone) {
