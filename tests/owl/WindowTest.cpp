@@ -215,6 +215,24 @@ TEST_F(WindowTest, ClientSurfaceMeasuresLikeThePaint) {
   });
 }
 
+TEST_F(WindowTest, PositiveHeightsAreCellHeightsNegativeOnesCharacterHeights) {
+  TProbeApp app;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    for (int height : {13, 20, 32}) {
+      TClientDC dc(w);
+      TEXTMETRIC cell{}, character{};
+      dc.SelectObject(TFont("Liberation Mono", height));
+      ASSERT_TRUE(dc.GetTextMetrics(cell));
+      dc.SelectObject(TFont("Liberation Mono", -height));
+      ASSERT_TRUE(dc.GetTextMetrics(character));
+      EXPECT_LE(cell.tmHeight, height) << height;          // the whole cell fits the height
+      EXPECT_GE(cell.tmHeight, height - 2) << height;
+      EXPECT_GT(character.tmHeight, height) << height;     // the cell of a character that tall is taller
+      EXPECT_GT(character.tmInternalLeading, 0) << height;
+    }
+  });
+}
+
 TEST_F(WindowTest, GetTextFaceNamesTheSubstitute) {
   // A face that does not exist is replaced by one fontconfig has; the surface names that.
   TProbeApp app;
