@@ -17,7 +17,7 @@ std::string EditText(const TModalInfo& modal, int id) {
 std::string CurrentDirectory() { return std::filesystem::current_path().string(); }
 
 // What the file dialog of one Browse is asked to show.
-TModalStep ExpectFileDialog(std::string title, std::string startFile, std::function<void(const TModalInfo&)> act) {
+ModalScript::TCheck FileDialog(std::string title, std::string startFile) {
   return [=](const TModalInfo& modal) {
     EXPECT_EQ(modal.Kind, TModalKind::FileOpen);
     EXPECT_EQ(modal.Title, title);
@@ -29,7 +29,6 @@ TModalStep ExpectFileDialog(std::string title, std::string startFile, std::funct
     if (dialog) {
       EXPECT_TRUE(dialog->selectedNameFilter().startsWith("All Files (*.*)"));
     }
-    act(modal);
   };
 }
 
@@ -44,9 +43,9 @@ TEST_F(TConfigBrowse, TheRecordIsSharedWithRoomForTheSettingsLongestPath) {
   EXPECT_LE(FileDialogData.FilterIndex, 1) << "the first pair in force (0 at start, 1 after a choice with it)";
 }
 
-// Address, then signature (cancelled), then quotes: each dialog starts from the file chosen
-// last, the chosen full path lands in its own edit only, and after every Browse, chosen or
-// not, the start-up directory is current again although the dialog moved it.
+// Address, then signature (cancelled), then quotes, then signature again: each dialog starts
+// from the file chosen last, the chosen full path lands in its own edit only, and after every
+// Browse, chosen or not, the start-up directory is current again although the dialog moved it.
 TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDirectory) {
   WriteValidSettings();
   std::filesystem::create_directories(Dir / "data");
@@ -54,13 +53,16 @@ TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDire
   WriteBytes(Dir / "data/more.quo", "Q\r\n");
   const std::string startup = CurrentDirectory();
   const std::string address = Dir / "data/home.adr", quotes = Dir / "data/more.quo";
+  const std::string signature = Dir / "data/new.sig";  // not there yet: only its folder must be
   const std::string before = IniBytes();
 
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     const std::string oldQuotes = EditText(modal, 121), oldSignature = EditText(modal, 122);
     Click(modal, 130);
     EXPECT_EQ(EditText(modal, 120), address);
+    EXPECT_EQ(EditText(modal, 121), oldQuotes);
+    EXPECT_EQ(EditText(modal, 122), oldSignature);
     EXPECT_EQ(CurrentDirectory(), startup);
 
     Click(modal, 132);
@@ -69,23 +71,31 @@ TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDire
 
     Click(modal, 131);
     EXPECT_EQ(EditText(modal, 121), quotes);
-    EXPECT_NE(oldQuotes, quotes);
+    EXPECT_EQ(EditText(modal, 120), address);
     EXPECT_EQ(CurrentDirectory(), startup);
     EXPECT_STREQ(FileDialogData.FileName, quotes.c_str());
+
+    Click(modal, 132);
+    EXPECT_EQ(EditText(modal, 122), signature);
+    EXPECT_EQ(EditText(modal, 121), quotes);
+    EXPECT_EQ(EditText(modal, 120), address);
+    EXPECT_EQ(CurrentDirectory(), startup);
     Click(modal, IDCANCEL);
   });
-  steps.Then(ExpectFileDialog("Select Address File", "", [&](const TModalInfo& m) { ChooseFile(m, address); }));
-  steps.Then(ExpectFileDialog("Select Signature File", address, [&](const TModalInfo& m) {
-    // The user wanders off to another folder and gives up.
-    qobject_cast<QFileDialog*>(NativeOf(m))->setDirectory(QString::fromStdString(Dir / "data"));
-    CancelFileDialog(m);
-  }));
-  steps.Then(ExpectFileDialog("Select Data File", address, [&](const TModalInfo& m) {
-    ChooseFile(m, "more.quo");  // named relative to the folder the dialog opened in
-  }));
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Address File", "")).ChooseFile(address);
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Signature File", address))
+      .Do([&](const TModalInfo& m) {
+        // The user wanders off to another folder and gives up.
+        qobject_cast<QFileDialog*>(NativeOf(m))->setDirectory(QString::fromStdString(Dir / "data"));
+      })
+      .PressCancel();
+  // Named relative to the folder the dialog opened in.
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Data File", address)).ChooseFile("more.quo");
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Signature File", quotes)).ChooseFile("new.sig");
   EXPECT_EQ(RunDialog(), IDCANCEL);
   EXPECT_EQ(CurrentDirectory(), startup);
   EXPECT_EQ(IniBytes(), before) << "Browse writes no settings";
+  EXPECT_FALSE(std::filesystem::exists(signature)) << "choosing a signature file creates nothing";
 }
 
 // A file whose full path has exactly `length` characters, under the temporary directory.
@@ -128,8 +138,8 @@ TEST_F(TConfigBrowse, PathsUpTo255CharactersAreTakenLongerOnesRefused) {
     WriteValidSettings();
     std::strcpy(FileDialogData.FileName, (Dir / "adr.txt").c_str());
 
-    TModalSteps steps;
-    steps.Then([&](const TModalInfo& modal) {
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       const std::string oldText = EditText(modal, 120);
       Click(modal, 130);
       if (c.Fits) {
@@ -141,9 +151,10 @@ TEST_F(TConfigBrowse, PathsUpTo255CharactersAreTakenLongerOnesRefused) {
         Click(modal, IDCANCEL);
       }
     });
-    steps.Then(ExpectFileDialog("Select Address File", Dir / "adr.txt",
-                                [&](const TModalInfo& m) { ChooseFile(m, path); }));
-    if (!c.Fits) steps.Then(ExpectStopBox(PathTooLongText, "Select Address File"));
+    script.Expect(TModalKind::FileOpen, FileDialog("Select Address File", Dir / "adr.txt")).ChooseFile(path);
+    if (!c.Fits) {
+      script.Expect(TModalKind::MessageBox, StopBox(PathTooLongText, "Select Address File")).PressOk();
+    }
     EXPECT_EQ(RunDialog(), c.Fits ? IDOK : IDCANCEL);
     if (c.Fits) {
       EXPECT_EQ(Key("AdressData"), path);

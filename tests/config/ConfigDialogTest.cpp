@@ -72,8 +72,8 @@ TEST_F(TConfigSetup, ControlsAndMemoryComeFromTheSettingsFile) {
     BoxType = -1;
     LeadingNL = -1;
     {
-      TModalSteps steps;
-      steps.Then([&](const TModalInfo& modal) {
+      ModalScript script;
+      script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
         EXPECT_EQ(modal.Kind, TModalKind::Dialog);
         EXPECT_EQ(modal.Title, "ZUB Configuration");
         for (int id : LayoutIds) {
@@ -105,8 +105,8 @@ TEST_F(TConfigAccept, FirstRunWritesTheFiveKeysInOrderAndCreatesTheSignatureFile
   WriteBytes(Dir / "adr.txt", "Jo\r\n");
   WriteBytes(Dir / "quotes.txt", "Q\r\n");
   const std::string sig = Dir / "new.sig";
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
     Type(modal, 121, "quotes.txt");  // relative: the start-up directory's file
     Type(modal, 122, QString::fromStdString(sig));
@@ -150,8 +150,8 @@ TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
   for (const TAcceptCase& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + " " + c.BoxTypeKey);
     WriteValidSettings(c.Extra);
-    TModalSteps steps;
-    steps.Then([&](const TModalInfo& modal) {
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       for (int id : c.Clicks) Click(modal, id);
       // A clicked choice is the only one checked: the seven are one group.
       if (!c.Clicks.empty() && c.Clicks.back() != 123) {
@@ -172,8 +172,8 @@ TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
 // Directories exist and may be written: they pass all three checks.
 TEST_F(TConfigAccept, DirectoriesPassTheChecks) {
   std::filesystem::create_directory(Dir / "sub");
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     Type(modal, 120, QString::fromStdString(Dir / "sub"));
     Type(modal, 121, "sub");
     Type(modal, 122, QString::fromStdString(Dir.Path.string()));
@@ -219,8 +219,8 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
                                                std::filesystem::perms::others_read);
     const std::string before = "[Config]\r\nAdressData=old.adr\r\nQuoteData=old.q\r\nSigFile=old.sig\r\nBoxType=103\r\n";
     WriteIni(before);
-    TModalSteps steps;
-    steps.Then([&](const TModalInfo& modal) {
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       Type(modal, 120, QString::fromStdString(c.Address));
       Type(modal, 121, QString::fromStdString(c.Quote));
       Type(modal, 122, QString::fromStdString(c.Signature));
@@ -232,9 +232,9 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
       EXPECT_TRUE(Checked(modal, 103));
       Click(modal, IDCANCEL);
     });
-    steps.Then(ExpectStopBox(c.Text, c.Title));
+    script.Expect(TModalKind::MessageBox, StopBox(c.Text, c.Title)).PressOk();
     EXPECT_EQ(RunDialog(), IDCANCEL);
-    EXPECT_EQ(steps.Opened(), 2);
+    EXPECT_EQ(script.Taken(), 2u);
 
     EXPECT_EQ(Key("AdressData"), c.AddressWritten ? c.Address : "old.adr");
     EXPECT_EQ(Key("QuoteData"), c.QuoteWritten ? c.Quote : "old.q");
@@ -257,15 +257,15 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
 // all three DataPaths entries again.
 TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
   WriteValidSettings();
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     Type(modal, 121, "missing.q");
     Click(modal, 140);
     EXPECT_STREQ(DataPaths[SignaturePath], "");
     Type(modal, 121, QString::fromStdString(Dir / "quotes.txt"));
     Click(modal, 140);
   });
-  steps.Then(ExpectStopBox("Quote File does not exist, please check!", "missing.q"));
+  script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "missing.q")).PressOk();
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_STREQ(DataPaths[AddressPath], (Dir / "adr.txt").c_str());
   EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
@@ -277,8 +277,8 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
 TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
   WriteValidSettings();
   TDialog* shown = nullptr;
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     shown = modal.Dialog;
     Type(modal, 120, "nowhere.adr");
     QTest::keyClick(ControlOf(modal, 120), Qt::Key_Return);
@@ -286,11 +286,11 @@ TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
     Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
     QTest::keyClick(ControlOf(modal, 122), Qt::Key_Enter);
   });
-  steps.Then([&](const TModalInfo& modal) {
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& modal) {
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(modal.Owner, shown);
-    ExpectStopBox("Adress File does not exist, please check!", "nowhere.adr")(modal);
-  });
+    StopBox("Adress File does not exist, please check!", "nowhere.adr")(modal);
+  }).PressOk();
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(Key("AdressData"), Dir / "adr.txt");
 }
@@ -303,8 +303,8 @@ TEST_F(TConfigCancel, RawThenCancelKeeps104InMemoryAndTheFileUnchanged) {
   WriteValidSettings("BoxType=103\r\nLeadingNL=1\r\n");
   const std::string before = IniBytes();
   {
-    TModalSteps steps;
-    steps.Then([&](const TModalInfo& modal) {
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       Click(modal, 104);
       Click(modal, 123);
       EXPECT_EQ(BoxType, 104);
@@ -317,8 +317,8 @@ TEST_F(TConfigCancel, RawThenCancelKeeps104InMemoryAndTheFileUnchanged) {
   EXPECT_EQ(LeadingNL, 0);
   EXPECT_EQ(IniBytes(), before);
   {
-    TModalSteps steps;
-    steps.Then([&](const TModalInfo& modal) {
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       EXPECT_TRUE(Checked(modal, 103));
       EXPECT_FALSE(Checked(modal, 104));
       EXPECT_TRUE(Checked(modal, 123));
@@ -336,14 +336,14 @@ TEST_F(TConfigCancel, RawThenCancelKeeps104InMemoryAndTheFileUnchanged) {
 TEST_F(TConfigCancel, FailedQuoteCheckThenCancelLeavesTheAddressBehind) {
   WriteValidSettings();
   WriteBytes(Dir / "other.adr", "Other\r\n");
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     Type(modal, 120, "other.adr");
     Type(modal, 121, "gone.q");
     Click(modal, 140);
     QTest::keyClick(NativeOf(modal), Qt::Key_Escape);
   });
-  steps.Then(ExpectStopBox("Quote File does not exist, please check!", "gone.q"));
+  script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "gone.q")).PressOk();
   EXPECT_EQ(RunDialog(), IDCANCEL);
   EXPECT_EQ(Key("AdressData"), "other.adr");
   EXPECT_EQ(Key("QuoteData"), Dir / "quotes.txt");

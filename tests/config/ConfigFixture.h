@@ -5,7 +5,7 @@
 
 #include "../files/TempDir.h"
 #include "ConfigDialog.h"
-#include "ModalSteps.h"
+#include "DialogSteps.h"
 #include "Profile.h"
 #include "SettingsFile.h"
 #include "SharedState.h"

@@ -85,8 +85,8 @@ using TDialogLook = TConfigFixture;
 
 TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
   WriteValidSettings("BoxType=105\r\n");
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     ExpectTemplateGeometry(modal, ZubDialogs[0]);
     ExpectDialogFont(modal);
     // Tab goes through the edits, the buttons and AutoSpace in template order; the seven
@@ -108,8 +108,8 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
 }
 
 TEST_F(TDialogLook, AboutBoxLooksLikeItsTemplateAndItsOkCloses) {
-  TModalSteps steps;
-  steps.Then([&](const TModalInfo& modal) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     EXPECT_EQ(modal.Title, "About ZUB ...");
     ExpectTemplateGeometry(modal, ZubDialogs[1]);
     ExpectDialogFont(modal);

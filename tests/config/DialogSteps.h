@@ -1,0 +1,49 @@
+// Small actions and checks for the steps of a ModalScript that drives the options dialog:
+// controls by number, clicks, typing into the path edits, the stop boxes.
+#pragma once
+
+#include "ModalScript.h"
+#include "OwlTypes.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+
+inline QWidget* NativeOf(const TModalInfo& modal) { return static_cast<QWidget*>(modal.Native); }
+
+// A control of a template dialog by its number.
+template <class W = QWidget>
+W* ControlOf(const TModalInfo& modal, int id) {
+  return qobject_cast<W*>(ModalScript::Control(modal, id));
+}
+
+inline void Click(const TModalInfo& modal, int id) {
+  QAbstractButton* button = ControlOf<QAbstractButton>(modal, id);
+  ASSERT_NE(button, nullptr) << "control " << id;
+  button->click();
+}
+
+// Puts a path into an edit control as a user's paste would: the old text replaced.
+inline void Type(const TModalInfo& modal, int id, const QString& text) {
+  QLineEdit* edit = ControlOf<QLineEdit>(modal, id);
+  ASSERT_NE(edit, nullptr) << "control " << id;
+  edit->setText(text);
+}
+
+// Checks a stop box: this text, titled `title`, with the stop icon.
+inline ModalScript::TCheck StopBox(std::string text, std::string title) {
+  return [text, title](const TModalInfo& modal) {
+    EXPECT_EQ(modal.Text, text);
+    EXPECT_EQ(modal.Title, title);
+    EXPECT_EQ(modal.Flags, MB_ICONSTOP);
+    auto* box = qobject_cast<QMessageBox*>(NativeOf(modal));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->text().toStdString(), text);
+  };
+}
