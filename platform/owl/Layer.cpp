@@ -198,6 +198,8 @@ bool RunPosted() {
     TPosted posted = Queue.front();
     Queue.pop_front();
     ran = true;
+    // Messages of a window that is gone are dropped, as the window system drops them.
+    if (!posted.Window->IsWindow()) continue;
     if (posted.Msg == WM_CLOSE)
       TWindowHost::Close(*posted.Window);
     else if (posted.Msg == WM_COMMAND)

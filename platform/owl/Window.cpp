@@ -90,6 +90,7 @@ void TWindow::Destroy(int) {
   for (TWindow* child : Children) child->Created = false;
   Created = false;
   PaintPending = false;
+  Layer::ForgetWindow(*this);
   if (TBackend* backend = Layer::CurrentBackend()) backend->DestroyWindow(*this);
   TApplication* app = GetApplication();
   if (app && app->GetMainWindow() == this)

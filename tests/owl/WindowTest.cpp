@@ -99,6 +99,25 @@ TEST_F(WindowTest, SetupRunsBeforeShowAndAPostedCloseEndsTheRun) {
   EXPECT_FALSE(app.Frame->IsWindow());
 }
 
+TEST_F(WindowTest, PostedMessagesRunInOrderOnceTheLoopRuns) {
+  TProbeApp app;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 152));
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 155));
+    EXPECT_TRUE(w.PostMessage(WM_CLOSE));
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 152));  // after the close: never runs
+    EXPECT_FALSE(w.PostMessage(0x0200));          // a message the layer does not know
+    EXPECT_TRUE(app.Frame->Commands.empty());     // nothing runs before the loop
+    w.SetWindowText("Renamed \xC4");
+    EXPECT_EQ(static_cast<QWidget*>(w.GetNativeWidget())->windowTitle(), QString::fromUtf8("Renamed \xC3\x84"));
+    char title[8];
+    EXPECT_EQ(w.GetWindowText(title, sizeof title), 7);
+    EXPECT_STREQ(title, "Renamed");
+  }, /*closeAfterSteps=*/false);
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152, 155}));
+  EXPECT_FALSE(app.Frame->IsWindow());
+}
+
 TEST_F(WindowTest, ExitStatusAndCanClose) {
   TProbeApp app;
   int status = RunAppWithSteps(app, [&](TFrameWindow& w) {
