@@ -43,17 +43,16 @@ std::vector<TMenuText> TConsoleBackend::MenuTexts(const TFrameWindow&) { return 
 std::unique_ptr<TDC> TConsoleBackend::ClientSurface(TWindow&) { return std::make_unique<TNullDC>(); }
 
 int TConsoleBackend::RunLoop() {
+  // Nothing is shown, so nothing but posted messages can happen: run them all.
   Quit = false;
-  for (;;) {
-    Layer::RunPosted();
-    if (Quit) return 0;
-    // Nothing queued and the main window is still there: only a user could go on, and no
-    // user can see this window.
-    std::fputs("zub: ZUB needs a display to wait for the user; none is available (DISPLAY is unset or unreachable)\n",
-               stderr);
-    std::fflush(stderr);
-    return 1;
-  }
+  Layer::RunPosted();
+  if (Quit) return 0;
+  // The queue is empty and the main window is still there: only a user could go on, and no
+  // user can see this window.
+  std::fputs("zub: ZUB needs a display to wait for the user; none is available (DISPLAY is unset or unreachable)\n",
+             stderr);
+  std::fflush(stderr);
+  return 1;
 }
 
 int TConsoleBackend::MessageBox(TWindow*, const std::string& text, const std::string& title,

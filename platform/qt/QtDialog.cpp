@@ -51,6 +51,16 @@ private:
   bool Scrolls;
 };
 
+// "&x" marks a mnemonic; "&&" is an ampersand.
+bool HasMnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return true;
+    ++i;
+  }
+  return false;
+}
+
 }  // namespace
 
 TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate& tmpl,
@@ -73,9 +83,16 @@ TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate&
 
   QButtonGroup* group = nullptr;
   QWidget* previousFocusable = nullptr;
+  QLabel* waitingForBuddy = nullptr;  // a text with a mnemonic: Alt+letter goes to the next control
   for (const TDialogItem& item : tmpl.Items) {
     QWidget* widget = MakeItem(item, group);
     if (!widget) continue;
+    if (waitingForBuddy && widget->focusPolicy() != Qt::NoFocus) {
+      waitingForBuddy->setBuddy(widget);
+      waitingForBuddy = nullptr;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && HasMnemonic(label->text()))
+      waitingForBuddy = label;
     widget->setProperty(ControlIdProperty, item.Id);
     if (item.Id != -1) {
       widget->setObjectName(QStringLiteral("ctl%1").arg(item.Id));

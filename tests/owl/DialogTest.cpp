@@ -134,7 +134,10 @@ TEST_F(DialogTest, TemplateBecomesTheRightControlsAtDialogUnits) {
     bool centred = false, icon = false, mnemonic = false;
     for (QLabel* label : labels) {
       centred |= label->text() == "Centre" && (label->alignment() & Qt::AlignHCenter);
-      mnemonic |= label->text() == "&Name";
+      if (label->text() == "&Name") {
+        mnemonic = true;
+        EXPECT_EQ(label->buddy(), ModalScript::Control(m, LimitedEdit));  // Alt+N: the edit after it
+      }
       if (!label->pixmap().isNull()) {
         icon = true;
         EXPECT_EQ(label->pixmap().toImage().pixelColor(5, 5), QColor(255, 0, 0));

@@ -130,6 +130,21 @@ TEST_F(WindowTest, ExitStatusAndCanClose) {
   EXPECT_EQ(status, 3);
 }
 
+TEST_F(WindowTest, TheCloseBoxAsksCanClose) {
+  TProbeApp app;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    auto* native = static_cast<QWidget*>(w.GetNativeWidget());
+    app.Frame->MayClose = false;
+    native->close();
+    EXPECT_TRUE(w.IsWindow());
+    EXPECT_TRUE(native->isVisible());
+    app.Frame->MayClose = true;
+    native->close();
+    EXPECT_FALSE(w.IsWindow());
+  }, /*closeAfterSteps=*/false);
+  EXPECT_EQ(app.Frame->GetNativeWidget(), nullptr);
+}
+
 TEST_F(WindowTest, MenuShowsTheResourceAndSendsCommands) {
   TProbeApp app;
   RunAppWithSteps(app, [&](TFrameWindow& w) {
