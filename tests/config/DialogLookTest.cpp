@@ -1,16 +1,21 @@
-// How the two dialogs are shown: every control where the template's dialog units put it, the
-// dialog's sans face at the template's size, the default button marked, the layout group
-// framed, tab order as in the template, the About box's icon. Each test saves a screenshot
-// under the build tree (screenshots/) for a person to look at.
+// How the resources are shown: the two dialogs with every control where the template's dialog
+// units put it, the dialog's sans face at the template's size, the default button marked, the
+// layout group framed, tab order as in the template, the About box's icon; and the menu's
+// exact texts on a frame. The dialog tests save screenshots under the build tree
+// (screenshots/) for a person to look at.
+#include "AppDriver.h"
+#include "Application.h"
 #include "ConfigFixture.h"
 #include "ZubResources.h"
 
+#include <QAction>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -118,6 +123,53 @@ TEST_F(TDialogLook, AboutBoxLooksLikeItsTemplateAndItsOkCloses) {
   });
   TDialog about(nullptr, "ABOUTDLG");
   EXPECT_EQ(about.Execute(), IDOK);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame showing the menu "COMMANDS", as the main window does.
+class TMenuProbe : public TApplication {
+public:
+  void InitMainWindow() override {
+    auto* frame = new TFrameWindow(nullptr, "ZUB - Quillmate");
+    frame->AssignMenu("COMMANDS");
+    SetMainWindow(frame);
+  }
+};
+
+// The menu as the user sees it keeps the exact texts, trailing blanks included, and its items
+// are enabled, unchecked and show no shortcut key.
+TEST(ConfigMenuLook, ShownMenuKeepsTheExactTexts) {
+  TMenuProbe app;
+  std::vector<TMenuText> shown;
+  std::vector<std::string> problems;
+  RunAppWithSteps(app, [&](TFrameWindow& w) {
+    auto* native = static_cast<QWidget*>(w.GetNativeWidget());
+    ASSERT_NE(native, nullptr) << "the menu as the Qt frame shows it";
+    shown = w.MenuTexts();
+    for (QAction* action : native->findChildren<QAction*>()) {
+      if (action->isSeparator()) continue;
+      if (!action->isEnabled()) problems.push_back("disabled: " + action->text().toStdString());
+      if (action->isChecked()) problems.push_back("checked: " + action->text().toStdString());
+      if (!action->shortcut().isEmpty()) problems.push_back("shortcut: " + action->text().toStdString());
+    }
+  });
+  using S = std::vector<std::tuple<int, std::string, int, bool>>;
+  S got;
+  for (const TMenuText& t : shown) got.emplace_back(t.Depth, t.Text, t.Command, t.Separator);
+  EXPECT_EQ(got, (S{{0, "&File   ", 0, false},
+                    {1, "&Save SigFile ", 152, false},
+                    {1, "", 0, true},
+                    {1, "&Get new quote ", 153, false},
+                    {1, "", 0, true},
+                    {1, "&Preview Font ...", 151, false},
+                    {1, "", 0, true},
+                    {1, "&Exit  ", 150, false},
+                    {0, "&Configure   ", 154, false},
+                    {0, "&About   ", 155, false}}));
+  EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 }  // namespace
