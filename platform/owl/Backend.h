@@ -60,8 +60,8 @@ public:
   virtual void Command(TWindow& window, int id) = 0;
   // The system close of `window` (close box, Alt+F4, Escape in a dialog).
   virtual void CloseRequested(TWindow& window) = 0;
-  // Paint `window` on `dc` (the backend's painter surface).
-  virtual void Paint(TWindow& window, TDC& dc) = 0;
+  // Paint `window` on `dc` (the backend's painter surface); `area` is the client area.
+  virtual void Paint(TWindow& window, TDC& dc, const TRect& area) = 0;
   // Run the messages posted to the layer's queue.
   virtual void RunPostedMessages() = 0;
   // A dialog's native window and controls exist: run its SetupWindow.

@@ -49,9 +49,9 @@ class TWindowHost : public TBackendHost {
 public:
   void Command(TWindow& window, int id) override { Layer::RouteCommand(window, id); }
   void CloseRequested(TWindow& window) override { window.EvClose(); }
-  void Paint(TWindow& window, TDC& dc) override {
+  void Paint(TWindow& window, TDC& dc, const TRect& area) override {
     window.PaintPending = false;
-    TRect rect{};
+    TRect rect = area;
     window.Paint(dc, true, rect);
   }
   void RunPostedMessages() override { Layer::RunPosted(); }

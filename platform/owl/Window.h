@@ -40,8 +40,8 @@ public:
   // Runs once the window exists, before it becomes visible. The base sets up the children
   // (a dialog's controls: edit limits, check states given earlier).
   virtual void SetupWindow();
-  // Paints the client area. `erase` and `rect` describe the request; the whole area is
-  // always repainted. The base paints nothing.
+  // Paints the client area: `erase` is true (the background was erased to the window
+  // colour) and `rect` is the whole client area. The base paints nothing.
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
   // Whether the window may close; the base asks every child.
   virtual bool CanClose();

@@ -29,7 +29,7 @@ void TQtClient::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::black);
   painter.setFont(font());
   TQtDC dc(painter);
-  Host.Paint(Window, dc);
+  Host.Paint(Window, dc, TRect{0, 0, width(), height()});
 }
 
 void TQtClient::PaintInto(QPaintDevice& device) {
@@ -38,7 +38,7 @@ void TQtClient::PaintInto(QPaintDevice& device) {
   painter.setPen(Qt::black);
   painter.setFont(font());
   TQtDC dc(painter);
-  Host.Paint(Window, dc);
+  Host.Paint(Window, dc, TRect{0, 0, device.width(), device.height()});
 }
 
 TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameSpec& spec)

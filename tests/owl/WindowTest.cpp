@@ -32,8 +32,9 @@ public:
     ExistedDuringSetup = IsWindow() && native != nullptr;
     if (CloseAtStartup) PostMessage(WM_CLOSE);
   }
-  void Paint(TDC& dc, bool, TRect&) override {
+  void Paint(TDC& dc, bool, TRect& rect) override {
     ++Paints;
+    Area = rect;
     if (Font) dc.SelectObject(*Font);
     GotMetrics = dc.GetTextMetrics(Metrics);
     dc.TextOut(TextX, TextY, "\xC4XX");  // Ä, a Windows-1252 byte
@@ -56,6 +57,7 @@ public:
   TEXTMETRIC Metrics{};
   std::string Face;
   int TextX = 10, TextY = 10;
+  TRect Area;
   std::vector<int> Commands;
 };
 
@@ -231,6 +233,8 @@ TEST_F(WindowTest, PaintRunsOncePerInvalidateAndDrawsAtTheTopLeftCorner) {
   EXPECT_LT(maxY, 40 + probe.Metrics.tmHeight);
   EXPECT_LE(maxX, 30 + 3 * probe.Metrics.tmMaxCharWidth);
   EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::white));  // erased to the window colour
+  EXPECT_EQ(probe.Area.Width(), shot.width());             // Paint is told the whole client area
+  EXPECT_EQ(probe.Area.Height(), shot.height());
 }
 
 TEST_F(WindowTest, ClientSurfaceMeasuresLikeThePaint) {
