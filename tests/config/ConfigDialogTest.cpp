@@ -186,6 +186,41 @@ TEST_F(TConfigAccept, DirectoriesPassTheChecks) {
   EXPECT_TRUE(std::filesystem::is_directory(Dir / "sub"));
 }
 
+// Paths are file-system bytes: a name in Windows-1252 (not valid UTF-8) or in UTF-8 goes from
+// the settings file through the edits, the checks and back into the file unchanged.
+TEST_F(TConfigAccept, PathBytesSurviveTheDialogUnchanged) {
+  const std::vector<std::string> names = {"M\xFCller.adr", "Zitate-\xC3\xA4.txt", "caf\xE9 \x80.sig"};
+  for (const std::string& name : names) WriteBytes(Dir / name, "x\r\n");
+  const std::string adr = Dir / names[0], quotes = Dir / names[1], sig = Dir / names[2];
+  WriteIni("[Config]\r\nAdressData=" + adr + "\r\nQuoteData=" + quotes + "\r\nSigFile=" + sig + "\r\n");
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) { Click(modal, 140); });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(Key("AdressData"), adr);
+  EXPECT_EQ(Key("QuoteData"), quotes);
+  EXPECT_EQ(Key("SigFile"), sig);
+  EXPECT_STREQ(DataPaths[AddressPath], adr.c_str());
+  EXPECT_STREQ(DataPaths[SignaturePath], sig.c_str());
+  EXPECT_EQ(ReadBytes(sig), "x\r\n") << "an existing signature file is left as it is";
+}
+
+// A read-only settings file: OK still closes with IDOK and nothing is reported; the file keeps
+// its old content, memory holds what was accepted.
+TEST_F(TConfigAccept, ReadOnlySettingsFileIsLeftAsItWas) {
+  WriteValidSettings("BoxType=103\r\n");
+  const std::string before = IniBytes();
+  std::filesystem::permissions(Dir / "ZUB.INI", std::filesystem::perms::owner_read);
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    Click(modal, 106);
+    Click(modal, 140);
+  });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(IniBytes(), before);
+  EXPECT_EQ(BoxType, 106);
+  EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
+}
+
 struct TFailCase {
   const char* Name;
   std::string Address, Quote, Signature;  // typed into the three edits
