@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
   out.close();
   if (!out) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
+    std::remove(argv[1]);  // no cut file that a later build would take as up to date
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 // The icon written as a PNG (what the install puts in the desktop's icon theme) decodes, with
-// an independent decoder, to exactly the icon's pixels, transparency included.
+// an independent decoder, to exactly the icon's pixels, transparency included; the tool that
+// writes it at build time.
+#include "../files/TempDir.h"
 #include "IconPng.h"
 #include "ZubResources.h"
 
@@ -7,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -45,6 +51,27 @@ TEST(ConfigIconPng, BuildWritesTheSameFile) {
   ASSERT_TRUE(in) << ZUB_ICON_PNG_FILE;
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes, IconPngBytes(ZubIcons[0]));
+}
+
+}  // namespace
+
+namespace {
+
+int RunTool(const std::string& args) {
+  const std::string command = std::string("'") + ZUB_ICON_PNG_TOOL + "' " + args + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool the build runs: writes the file it is given, says so when it cannot, and wants
+// exactly one name.
+TEST(ConfigIconPng, ToolWritesItsFileOrFailsVisibly) {
+  TTempDir dir;
+  EXPECT_EQ(RunTool("'" + (dir / "zub.png") + "'"), 0);
+  EXPECT_EQ(ReadBytes(dir / "zub.png"), IconPngBytes(ZubIcons[0]));
+  EXPECT_EQ(RunTool("'" + (dir / "missing/zub.png") + "'"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_EQ(RunTool(""), 2);
 }
 
 }  // namespace
