@@ -44,7 +44,7 @@ struct TFontRequest {
 };
 
 // A frame to create: what the frame object holds, resolved to resource data.
-struct TFrameSpec {
+struct TFrameParams {
   std::string Title;
   DWORD Style = 0;
   int X = 0, Y = 0, W = 0, H = 0;
@@ -81,7 +81,7 @@ public:
   virtual bool Shows() const = 0;  // false for the console backend
 
   // Frame windows.
-  virtual bool CreateFrame(TFrameWindow& frame, const TFrameSpec& spec) = 0;
+  virtual bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) = 0;
   virtual void ShowFrame(TFrameWindow& frame) = 0;
   virtual void DestroyWindow(TWindow& window) = 0;
   virtual void SetTitle(TWindow& window, const std::string& title) = 0;

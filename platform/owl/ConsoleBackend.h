@@ -12,7 +12,7 @@ public:
   const char* Name() const override { return "console"; }
   bool Shows() const override { return false; }
 
-  bool CreateFrame(TFrameWindow&, const TFrameSpec&) override { return true; }
+  bool CreateFrame(TFrameWindow&, const TFrameParams&) override { return true; }
   void ShowFrame(TFrameWindow&) override {}
   void DestroyWindow(TWindow&) override {}
   void SetTitle(TWindow&, const std::string&) override {}

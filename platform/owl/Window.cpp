@@ -69,16 +69,16 @@ void TWindow::EvClose() { CloseWindow(0); }
 bool TWindow::Create() {
   if (Created) return true;
   if (auto* frame = dynamic_cast<TFrameWindow*>(this)) {
-    TFrameSpec spec;
-    spec.Title = Title;
-    spec.Style = Attr.Style;
-    spec.X = Attr.X, spec.Y = Attr.Y, spec.W = Attr.W, spec.H = Attr.H;
+    TFrameParams params;
+    params.Title = Title;
+    params.Style = Attr.Style;
+    params.X = Attr.X, params.Y = Attr.Y, params.W = Attr.W, params.H = Attr.H;
     if (Attr.Menu && !frame->GetMenu()) frame->AssignMenu(Attr.Menu);
     if (Attr.AccelTable && !frame->GetAccelerators()) frame->SetAcceleratorTable(Attr.AccelTable);
-    spec.Menu = frame->GetMenu();
-    spec.Icon = frame->GetIcon();
-    spec.Accelerators = frame->GetAccelerators();
-    if (!Layer::Backend().CreateFrame(*frame, spec)) return false;
+    params.Menu = frame->GetMenu();
+    params.Icon = frame->GetIcon();
+    params.Accelerators = frame->GetAccelerators();
+    if (!Layer::Backend().CreateFrame(*frame, params)) return false;
   }
   Created = true;
   SetupWindow();

@@ -50,8 +50,8 @@ void TQtBackend::Announce(QWidget* modal, const TModalInfo& info) {
       Qt::QueuedConnection);
 }
 
-bool TQtBackend::CreateFrame(TFrameWindow& frame, const TFrameSpec& spec) {
-  auto* widget = new TQtFrame(Host, frame, spec);
+bool TQtBackend::CreateFrame(TFrameWindow& frame, const TFrameParams& params) {
+  auto* widget = new TQtFrame(Host, frame, params);
   Frames.insert(&frame, widget);
   frame.SetNativeWidget(static_cast<QWidget*>(widget));
   return true;

@@ -22,7 +22,7 @@ public:
   const char* Name() const override { return "qt"; }
   bool Shows() const override { return true; }
 
-  bool CreateFrame(TFrameWindow& frame, const TFrameSpec& spec) override;
+  bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) override;
   void ShowFrame(TFrameWindow& frame) override;
   void DestroyWindow(TWindow& window) override;
   void SetTitle(TWindow& window, const std::string& title) override;

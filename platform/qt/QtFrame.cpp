@@ -41,16 +41,16 @@ void TQtClient::PaintInto(QPaintDevice& device) {
   Host.Paint(Window, dc, TRect{0, 0, device.width(), device.height()});
 }
 
-TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameSpec& spec)
+TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameParams& params)
     : Host(host), Frame(frame), ClientArea(new TQtClient(host, frame, this)) {
   setCentralWidget(ClientArea);
-  setWindowTitle(FromAnsi(spec.Title));
+  setWindowTitle(FromAnsi(params.Title));
   // The system chooses position and size unless the window asks: a modest default.
-  resize(spec.W > 0 ? spec.W : 640, spec.H > 0 ? spec.H : 400);
-  if (spec.X > 0 || spec.Y > 0) move(spec.X, spec.Y);
-  SetMenu(spec.Menu);
-  SetIcon(spec.Icon);
-  SetAccelerators(spec.Accelerators);
+  resize(params.W > 0 ? params.W : 640, params.H > 0 ? params.H : 400);
+  if (params.X > 0 || params.Y > 0) move(params.X, params.Y);
+  SetMenu(params.Menu);
+  SetIcon(params.Icon);
+  SetAccelerators(params.Accelerators);
 }
 
 void TQtFrame::closeEvent(QCloseEvent* event) {

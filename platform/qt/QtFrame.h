@@ -28,7 +28,7 @@ private:
 
 class TQtFrame : public QMainWindow {
 public:
-  TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameSpec& spec);
+  TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameParams& params);
 
   void SetMenu(const TMenuResource* menu);
   void SetIcon(const TIconResource* icon);
