@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZUB_AVX2_SCAN 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -41,43 +44,6 @@ std::size_t DropCarriageReturns(char* p, std::size_t n) {
   return static_cast<std::size_t>(out - p);
 }
 
-// Bit i of `lf` and of `tilde`: byte i of the 64 at p is a line feed, a "~". True when the
-// 64 bytes hold a carriage return or a Ctrl-Z.
-#if defined(__SSE2__)
-inline std::uint64_t Mask16(__m128i v, __m128i c, int shift) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << shift;
-}
-[[gnu::always_inline]] inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde) {
-  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8('~');
-  const __m128i cr = _mm_set1_epi8('\r'), cz = _mm_set1_epi8(CtrlZ);
-  const __m128i* q = reinterpret_cast<const __m128i*>(p);
-  const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
-  const __m128i v2 = _mm_loadu_si128(q + 2), v3 = _mm_loadu_si128(q + 3);
-  const __m128i special = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_cmpeq_epi8(v0, cz)),
-                   _mm_or_si128(_mm_cmpeq_epi8(v1, cr), _mm_cmpeq_epi8(v1, cz))),
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v2, cr), _mm_cmpeq_epi8(v2, cz)),
-                   _mm_or_si128(_mm_cmpeq_epi8(v3, cr), _mm_cmpeq_epi8(v3, cz))));
-  lf = Mask16(v0, nl, 0) | Mask16(v1, nl, 16) | Mask16(v2, nl, 32) | Mask16(v3, nl, 48);
-  tilde = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
-  return _mm_movemask_epi8(special) != 0;
-}
-#else
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde) {
-  bool special = false;
-  lf = tilde = 0;
-  for (int i = 0; i < 64; ++i) {
-    lf |= std::uint64_t{p[i] == '\n'} << i;
-    tilde |= std::uint64_t{p[i] == '~'} << i;
-    special |= p[i] == '\r' || p[i] == CtrlZ;
-  }
-  return special;
-}
-#endif
-
-// True when [p, p + n) holds a carriage return or a Ctrl-Z.
-bool HasSpecial(const char* p, std::size_t n) { return FindByte(p, '\r', n) || FindByte(p, CtrlZ, n); }
-
 // What a run of 64-byte chunks held: the offset from s of the last line feed (-1 when none), the separators
 // counted so far, the start of the limit-th separator if it was reached, or Long when a piece
 // runs past 255 characters before a line feed.
@@ -86,48 +52,92 @@ struct TChunkScan {
   std::int64_t Separators;
   const char* Stop;
   bool Long;
-  bool Raw;  // a carriage return or a Ctrl-Z stands in the way: the block must be cleaned first
+  bool Raw;  // a Ctrl-Z, or a carriage return not followed by a line feed: clean the block first
 };
 
 // Counts the pieces beginning with "~" in [s, end), s being the start of a piece. A "~" that
-// begins the unfinished piece after the last line feed is counted too. Built twice, for the
-// processors of the last decade and for any x86-64, and chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
-#endif
-TChunkScan ScanChunks(const char* s, const char* end, std::int64_t separators, std::int64_t limit) {
-  std::ptrdiff_t lastLf = -1;
-  std::uint64_t before = 1;  // bit 0: the byte before the chunk ends a piece
-  for (const char* p = s; p < end; p += 64) {
-    std::uint64_t lf, tilde;
-    const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(end - p));
-    bool special;
-    if (n == 64) {
-      special = ChunkMasks(p, lf, tilde);
-    } else {
-      char tail[64] = {};
-      std::memcpy(tail, p, n);
-      special = ChunkMasks(tail, lf, tilde);
-    }
-    if (special) return {lastLf, separators, nullptr, false, true};
-    if (lf) {
-      if (p - s + std::countr_zero(lf) - lastLf > static_cast<std::ptrdiff_t>(PieceMax))
-        return {lastLf, separators, nullptr, true, false};
-      lastLf = p - s + 63 - std::countl_zero(lf);
-    }
-    std::uint64_t starts = tilde & ((lf << 1) | before);
-    before = lf >> 63;
-    const int found = std::popcount(starts);
-    if (separators + found >= limit) {
-      for (std::int64_t skip = limit - separators - 1; skip > 0; --skip) starts &= starts - 1;
-      return {lastLf, limit, p + std::countr_zero(starts), false, false};
-    }
-    separators += found;
+// begins the unfinished piece after the last line feed is counted too. Carriage returns are
+// taken as they stand only right before a line feed (CR LF line ends); a piece then holds at
+// most one, and a gap of more than 255 bytes between line feeds counts as a long piece.
+// Built for any x86-64 (SSE2) and for processors with AVX2, chosen on the first call.
+namespace Baseline {
+
+// Bit i of `lf`, `tilde` and `cr`: byte i of the 64 at p is a line feed, a "~", a carriage
+// return. True when the 64 bytes hold a Ctrl-Z.
+#if defined(__SSE2__)
+inline std::uint64_t Mask16(__m128i v, __m128i c, int shift) {
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << shift;
+}
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
+  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8('~');
+  const __m128i rt = _mm_set1_epi8('\r'), cz = _mm_set1_epi8(CtrlZ);
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
+  const __m128i v2 = _mm_loadu_si128(q + 2), v3 = _mm_loadu_si128(q + 3);
+  const __m128i z = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, cz), _mm_cmpeq_epi8(v1, cz)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v2, cz), _mm_cmpeq_epi8(v3, cz)));
+  lf = Mask16(v0, nl, 0) | Mask16(v1, nl, 16) | Mask16(v2, nl, 32) | Mask16(v3, nl, 48);
+  tilde = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
+  cr = Mask16(v0, rt, 0) | Mask16(v1, rt, 16) | Mask16(v2, rt, 32) | Mask16(v3, rt, 48);
+  return _mm_movemask_epi8(z) != 0;
+}
+#else
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
+  bool z = false;
+  lf = tilde = cr = 0;
+  for (int i = 0; i < 64; ++i) {
+    lf |= std::uint64_t{p[i] == '\n'} << i;
+    tilde |= std::uint64_t{p[i] == '~'} << i;
+    cr |= std::uint64_t{p[i] == '\r'} << i;
+    z |= p[i] == CtrlZ;
   }
-  return {lastLf, separators, nullptr, false, false};
+  return z;
+}
+#endif
+
+#include "ChunkScanLoop.inc"
+
+}  // namespace Baseline
+
+#if defined(ZUB_AVX2_SCAN)
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+namespace Avx2 {
+
+inline std::uint64_t Mask64(__m256i lo, __m256i hi, __m256i c) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))} << 32;
+}
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const __m256i cz = _mm256_set1_epi8(CtrlZ);
+  lf = Mask64(lo, hi, _mm256_set1_epi8('\n'));
+  tilde = Mask64(lo, hi, _mm256_set1_epi8('~'));
+  cr = Mask64(lo, hi, _mm256_set1_epi8('\r'));
+  return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cz), _mm256_cmpeq_epi8(hi, cz))) != 0;
+}
+
+#include "ChunkScanLoop.inc"
+
+}  // namespace Avx2
+#pragma GCC pop_options
+#endif
+
+TScanInstructions ScanSet = TScanInstructions::Best;
+
+TChunkScan ScanChunks(const char* s, const char* end, std::int64_t separators, std::int64_t limit) {
+#if defined(ZUB_AVX2_SCAN)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  if (avx2 && ScanSet == TScanInstructions::Best) return Avx2::ScanChunks(s, end, separators, limit);
+#endif
+  return Baseline::ScanChunks(s, end, separators, limit);
 }
 
 }  // namespace
+
+void SetScanInstructions(TScanInstructions set) { ScanSet = set; }
 
 std::size_t StoredLength(const char* piece, std::size_t length) {
   if (length > 0 && piece[length - 1] == '\n') --length;
@@ -296,22 +306,26 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
   const char* const end = Buf.get() + End;
   TSeparatorScan local = scan;  // put in place only when the block is done
 
-  // The piece carried over from the block before ends at the first line feed.
+  // The piece carried over from the block before: byte by byte to its end (a line feed, or
+  // 255 characters), carriage returns not counted.
   if (carry > 0) {
-    const std::size_t room = PieceMax - carry;
-    const std::size_t avail = static_cast<std::size_t>(end - s);
-    if (Raw && HasSpecial(s, std::min(room, avail))) {
-      CleanBlock();
-      return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
+    std::size_t length = carry;
+    const char* q = s;
+    bool ended = false;
+    for (; q < end && !ended; ++q) {
+      if (*q == '\r') continue;
+      if (*q == CtrlZ) {  // the data ends here: start again on the cleaned block
+        CleanBlock();
+        return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
+      }
+      ended = *q == '\n' || ++length == PieceMax;
     }
-    const char* lf = FindByte(s, '\n', std::min(room, avail));
-    if (!lf) {
-      if (avail >= room) return false;
-      carry += avail;
+    if (!ended) {
+      carry = length;
       Pos = End;
       return true;
     }
-    s = lf + 1;
+    s = q;
     local.AnyPiece = true;
     local.LastIsSeparator = first == '~';
     if (first == '~' && ++local.Separators == limit) {
@@ -346,17 +360,20 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
   const char* const restStart = lastLf ? lastLf + 1 : s;
   const std::size_t rest = static_cast<std::size_t>(end - restStart);
   if (rest >= PieceMax) return false;  // a piece cut at 255 characters
-  if (lastLf) {                        // the last complete piece decides the last-separator flag
+  // Of the unfinished last piece only a carriage return at the very end can be dropped (one
+  // anywhere else would have no line feed after it and made the block raw).
+  const std::size_t restChars = rest - (rest > 0 && end[-1] == '\r' ? 1 : 0);
+  if (lastLf) {  // the last complete piece decides the last-separator flag
     const char* prevLf = FindLastByte(s, '\n', static_cast<std::size_t>(lastLf - s));
     local.AnyPiece = true;
     local.LastIsSeparator = *(prevLf ? prevLf + 1 : s) == '~';
   }
   // A "~" that begins the unfinished last piece was counted above; it counts when it ends.
-  if (rest > 0 && *restStart == '~') --separators;
+  if (restChars > 0 && *restStart == '~') --separators;
   local.Separators = separators;
   scan = local;
-  carry = rest;
-  if (rest > 0) first = static_cast<unsigned char>(*restStart);
+  carry = restChars;
+  if (restChars > 0) first = static_cast<unsigned char>(*restStart);
   Pos = End;
   return true;
 }

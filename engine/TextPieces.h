@@ -45,6 +45,11 @@ private:
   std::int64_t Stride = 1;  // blocks per point
 };
 
+// The whole-block scan is built for more than one instruction set and uses the best the
+// processor has; tests run each of them.
+enum class TScanInstructions { Best, Baseline };
+void SetScanInstructions(TScanInstructions set);
+
 class TPieceReader {
 public:
   static constexpr std::size_t DefaultBlockSize = 256 * 1024;

@@ -9,6 +9,9 @@
 #include "EngineTest.h"
 #include "TextPieces.h"
 
+// Names the instruction set in test output.
+void PrintTo(TScanInstructions set, std::ostream* os) { *os << (set == TScanInstructions::Best ? "best" : "baseline"); }
+
 namespace {
 
 const std::string X255(255, 'x');
@@ -102,7 +105,13 @@ std::vector<std::string> AllPieces(TPieceReader& reader) {
   return pieces;
 }
 
-TEST(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
+class PieceReader : public ::testing::TestWithParam<TScanInstructions> {
+protected:
+  void SetUp() override { SetScanInstructions(GetParam()); }
+  void TearDown() override { SetScanInstructions(TScanInstructions::Best); }
+};
+
+TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
   const std::string path = dir / "data.txt";
   for (std::uint64_t seed = 0; seed < 8; ++seed) {
@@ -156,7 +165,11 @@ TEST(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
   }
 }
 
-TEST(PieceReader, StoredLengthFollowsTheRule) {
+INSTANTIATE_TEST_SUITE_P(Instructions, PieceReader,
+                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Baseline),
+                         [](const auto& c) { return c.param == TScanInstructions::Best ? "Best" : "Baseline"; });
+
+TEST(StoredLength, FollowsTheRule) {
   struct TCase {
     std::string Piece;
     std::string Stored;
