@@ -4,7 +4,19 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include <unistd.h>
+
+namespace {
+
+// Qt wants a private runtime directory; the build tree keeps one (mode 0700) for the tests.
+const bool RuntimeDirSet = [] {
+  setenv("XDG_RUNTIME_DIR", ZUB_TEST_RUNTIME_DIR, 0);
+  return true;
+}();
+
+}  // namespace
 
 TModalScript::TModalScript() {
   SetModalHook([this](const TModalInfo& m) { Opened(m); });
