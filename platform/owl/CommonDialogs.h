@@ -1,9 +1,12 @@
 // The common dialogs: TFileOpenDialog with TOpenSaveDialog::TData, TChooseFontDialog with
 // TChooseFontDialog::TData. Each runs modally through Execute → IDOK / IDCANCEL.
 //
-// File dialog: starts from the FileName of the last choice, with the filter pairs given
-// ("All Files (*.*)|*.*|Text Files (*.txt)|*.txt|"), FilterIndex 0 or 1 meaning the first
-// pair. IDOK leaves the full path (file-system bytes, unchanged) in FileName. A path longer
+// File dialog: opens in the folder of FileName (the last choice; else InitialDir, else the
+// current directory), with the filter pairs given ("All Files (*.*)|*.*|Text Files
+// (*.txt)|*.txt|"; "*.*" is every file), FilterIndex 0 or 1 meaning the first pair. What is
+// typed in its name box is the choice; with OFN_PATHMUSTEXIST a name in a folder that does
+// not exist is refused and the dialog stays open. IDOK leaves the full path (file-system
+// bytes, unchanged) in FileName. A path longer
 // than MaxPath - 1 is not stored cut: Execute returns IDCANCEL, FileName keeps its old
 // contents and Error is FNERR_BUFFERTOOSMALL. Whether chosen or cancelled, the process's
 // current directory becomes the folder the user ended in (callers restore their own).
