@@ -18,44 +18,16 @@ const bool RuntimeDirSet = [] {
 
 }  // namespace
 
-TModalScript::TModalScript() {
-  SetModalHook([this](const TModalInfo& m) { Opened(m); });
-}
-
-TModalScript::~TModalScript() {
-  SetModalHook(nullptr);
-  EXPECT_TRUE(Steps.empty()) << Steps.size() << " expected modal(s) never opened";
-}
-
-TModalScript& TModalScript::Expect(TModalKind kind, TAct act) {
-  Steps.push_back({kind, std::move(act)});
-  return *this;
-}
-
 TModalScript& TModalScript::ExpectBox(const std::string& text, const std::string& title, UINT flags) {
-  return Expect(TModalKind::MessageBox, [text, title, flags](const TModalInfo& m) {
-    EXPECT_EQ(m.Text, text);
-    EXPECT_EQ(m.Title, title);
-    EXPECT_EQ(m.Flags, flags);
-    AcceptModal(m);
-  });
-}
-
-void TModalScript::Opened(const TModalInfo& m) {
-  Seen.push_back(m);
-  if (Steps.empty()) {
-    ADD_FAILURE() << "unexpected modal: \"" << m.Title << "\" \"" << m.Text << "\"";
-    RejectModal(m);
-    return;
-  }
-  TStep step = std::move(Steps.front());
-  Steps.pop_front();
-  EXPECT_EQ(static_cast<int>(m.Kind), static_cast<int>(step.Kind)) << "modal \"" << m.Title << "\"";
-  if (m.Kind != step.Kind) {
-    RejectModal(m);
-    return;
-  }
-  step.Act(m);
+  Script
+      .Expect(TModalKind::MessageBox,
+              [text, title, flags](const TModalInfo& m) {
+                EXPECT_EQ(m.Text, text);
+                EXPECT_EQ(m.Title, title);
+                EXPECT_EQ(m.Flags, flags);
+              })
+      .PressOk();
+  return *this;
 }
 
 QDialog* NativeDialog(const TModalInfo& m) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "AppState.h"
 #include "Dialog.h"
 #include "RunMode.h"
+#include "ModalScript.h"
 #include "TempDir.h"
 #include "TestHooks.h"
 #include "ZUBApp.h"
@@ -20,31 +20,26 @@
 
 class QDialog;
 
-// The modals a run is expected to open, in order: each step is told the modal and acts on it
-// (accept, reject, a control of a dialog). A modal that no step expects fails the test and is
-// rejected, so an unexpected box can never hold the run.
+// The modals a run is expected to open, in order, over the shared ModalScript (which fails
+// the test on a modal nobody expected, a step that never comes, or a modal left open past its
+// deadline, and rejects it, so nothing can hold the run): each step is told the modal and
+// acts on it (accept, reject, a control of a dialog).
 class TModalScript {
 public:
   using TAct = std::function<void(const TModalInfo&)>;
 
-  TModalScript();
-  ~TModalScript();
-
-  TModalScript& Expect(TModalKind kind, TAct act);
+  TModalScript& Expect(TModalKind kind, TAct act) {
+    Script.Expect(kind).Do(std::move(act));
+    return *this;
+  }
   // A message box with this text, title and flags, dismissed with OK.
   TModalScript& ExpectBox(const std::string& text, const std::string& title, UINT flags);
 
-  // Every modal seen, in order.
-  std::vector<TModalInfo> Seen;
-  bool Finished() const { return Steps.empty(); }
+  // How many of the expected modals have opened so far.
+  std::size_t Seen() const { return Script.Taken(); }
 
 private:
-  void Opened(const TModalInfo& m);
-  struct TStep {
-    TModalKind Kind;
-    TAct Act;
-  };
-  std::deque<TStep> Steps;
+  ModalScript Script;
 };
 
 // Ends a modal as OK or Cancel would.

@@ -364,14 +364,14 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
               window = &w;
               w.SendCommand(TZUBWindow::CmSaveSigFileId);
               ASSERT_TRUE(w.PaintNow());
-              EXPECT_TRUE(script.Seen.empty());  // no box inside the paint
+              EXPECT_EQ(script.Seen(), 0u);  // no box inside the paint
               paintEnded = true;
               EXPECT_EQ(SaveRequested, 0);
               EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
               // The message loop shows the box next, and its step closes the window.
             }),
             0);
-  EXPECT_EQ(script.Seen.size(), 1u);
+  EXPECT_EQ(script.Seen(), 1u);
 }
 
 // Exit and the system's close end the program at once, without a question.

@@ -61,7 +61,7 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
     w.CloseWindow(0);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(script.Seen.size(), 2u);  // no warning
+  EXPECT_EQ(script.Seen(), 2u);  // no warning
 }
 
 TEST(Startup, MissingQuoteFileStopsEvenSilentAndLeavesTheWindowOpen) {
@@ -191,7 +191,7 @@ TEST_P(StartupSaveFailure, StopBoxTitledWithThePathAndStatusOne) {
   const int status = RunProgram(GetParam(), nullptr);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
-  EXPECT_EQ(script.Seen.size(), 1u);  // no report
+  EXPECT_EQ(script.Seen(), 1u);  // no report
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StartupSaveFailure, testing::Values(RunAuto, RunSilent),
