@@ -1,0 +1,74 @@
+#!/bin/sh
+# Loading one quote record from a large quote file, side by side in one run with reading the
+# same file through cat (target: at most 2x), and the peak memory of that load against a
+# 10 KB file's (target: under 1 MiB more); for a file with LF line ends and one with CR LF.
+#   bench/scripts/10-quotes.sh BUILD
+# ZUB_BENCH_QUOTE_BYTES sets the size (default 1 GB); ZUB_BENCH_REPEAT the runs (default 5).
+# Generated files are kept under BUILD/bench-data and reused.
+# ZUB_BENCH_FORTUNE=1 also times the fortune program on the same records in its own format,
+# when fortune and strfile are installed. It is off by default: the project's rules keep its
+# developers from running other programs of this kind, so whoever runs it decides.
+set -eu
+BUILD=$(cd "${1:-build}" && pwd)
+GEN="$BUILD/bench/zub-gen-quotes"
+TIMER="$BUILD/bench/zub-bench-quotes"
+BYTES=${ZUB_BENCH_QUOTE_BYTES:-1000000000}
+REPEAT=${ZUB_BENCH_REPEAT:-5}
+
+for f in "$GEN" "$TIMER"; do
+  [ -x "$f" ] || { echo "10-quotes: $f is missing (configure with -DZUB_BENCH=ON and build)"; exit 1; }
+done
+
+DATA="$BUILD/bench-data"
+mkdir -p "$DATA"
+SMALL="$DATA/quotes-10000.txt"
+[ -s "$SMALL" ] || "$GEN" "$SMALL" 10000 >/dev/null
+
+# The file is made whole under a temporary name, so that an interrupted run is not reused.
+generate() {  # OUTPUT OPTIONS...
+  out=$1
+  shift
+  if [ ! -s "$out" ]; then
+    echo "generating $out ..."
+    "$GEN" "$out.part" "$BYTES" "$@" >/dev/null
+    mv "$out.part" "$out"
+  fi
+}
+
+status=0
+for ends in lf crlf; do
+  big="$DATA/quotes-$BYTES-$ends.txt"
+  if [ "$ends" = crlf ]; then generate "$big" --crlf; else generate "$big"; fi
+  cat "$big" > /dev/null  # into the page cache
+  echo "== quotes: $ends line ends =="
+  out=$("$TIMER" compare "$big" "$SMALL" "$REPEAT")
+  echo "$out"
+  echo "$out" | grep -q 'targets *met' || status=1
+  echo
+done
+if [ "${ZUB_BENCH_FORTUNE:-0}" = 1 ]; then
+  FORTUNE=$(command -v fortune || ls /usr/games/fortune 2>/dev/null || true)
+  STRFILE=$(command -v strfile || ls /usr/sbin/strfile 2>/dev/null || true)
+  if [ -n "$FORTUNE" ] && [ -n "$STRFILE" ]; then
+    pct="$DATA/fortune/quotes"
+    mkdir -p "$DATA/fortune"
+    [ -s "$pct" ] || generate "$pct" --percent
+    [ -s "$pct.dat" ] || "$STRFILE" -s "$pct" "$pct.dat"
+    cat "$pct" > /dev/null
+    best=""
+    i=0
+    while [ "$i" -lt "$REPEAT" ]; do
+      t0=$(date +%s%N)
+      "$FORTUNE" "$pct" > /dev/null
+      t1=$(date +%s%N)
+      t=$((t1 - t0))
+      if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+      i=$((i + 1))
+    done
+    echo "== fortune on the same records ('%' lines), whole process =="
+    awk -v ns="$best" -v n="$REPEAT" 'BEGIN { printf "fortune FILE               %8.3f s   (best of %d)\n", ns / 1e9, n }'
+  else
+    echo "== fortune: not installed (fortune and strfile), skipped =="
+  fi
+fi
+exit $status
