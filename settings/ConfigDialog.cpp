@@ -149,7 +149,6 @@ void TConfigDialog::CmAccept() {
 // directory is made current again, chosen or not: the settings file and the relative data
 // paths are found from there.
 void TConfigDialog::Browse(const char* title, TEdit* target) {
-  FileDialogData.Error = 0;
   int result;
   {
     TFileOpenDialog dialog(this, FileDialogData, nullptr, title);
