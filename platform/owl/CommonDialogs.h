@@ -1,8 +1,8 @@
 // The common dialogs: TFileOpenDialog with TOpenSaveDialog::TData, TChooseFontDialog with
 // TChooseFontDialog::TData. Each runs modally through Execute → IDOK / IDCANCEL.
 //
-// File dialog: opens in the folder of FileName (the last choice; else InitialDir, else the
-// current directory), with the filter pairs given ("All Files (*.*)|*.*|Text Files
+// File dialog: opens on FileName (the last choice: its folder, its name in the name box;
+// else InitialDir, else the current directory), with the filter pairs given ("All Files (*.*)|*.*|Text Files
 // (*.txt)|*.txt|"; "*.*" is every file), FilterIndex 0 or 1 meaning the first pair. What is
 // typed in its name box is the choice; with OFN_PATHMUSTEXIST a name in a folder that does
 // not exist is refused and the dialog stays open. IDOK leaves the full path (file-system

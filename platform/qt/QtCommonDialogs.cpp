@@ -91,9 +91,9 @@ int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
   }
   if (!request.StartFile.empty()) {
     QFileInfo start(FromPath(request.StartFile));
-    // The folder of the last choice. Its name is not preselected: a selection Qt applies
-    // once the folder has been read in the background would join what the user types.
+    // The folder of the last choice, with its name in the name box.
     dialog.setDirectory(start.absolutePath());
+    if (QLineEdit* name = dialog.NameBox()) name->setText(start.fileName());
   } else if (!request.InitialDir.empty()) {
     dialog.setDirectory(FromPath(request.InitialDir));
   } else {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -63,6 +65,9 @@ TEST_F(FileDialogTest, ReturnsTheChosenPathAndStartsFromItNextTime) {
     EXPECT_EQ(m.Text, Root + "/noext");
     auto* dialog = static_cast<QFileDialog*>(m.Native);
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(), Root);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "noext");  // the last choice, ready to take again
   }).ChooseFile("quotes.txt");  // a name typed relative to the folder shown
 
   TFileOpenDialog first(&Owner, data, 0, "Select Address File");
@@ -75,6 +80,19 @@ TEST_F(FileDialogTest, ReturnsTheChosenPathAndStartsFromItNextTime) {
   EXPECT_EQ(second.Execute(), IDOK);
   EXPECT_EQ(std::string(data.FileName), Root + "/quotes.txt");
   EXPECT_EQ(data.Error, 0u);
+}
+
+TEST_F(FileDialogTest, EnterOnThePreselectedNameTakesTheLastChoiceAgain) {
+  TOpenSaveDialog::TData data(OFN_PATHMUSTEXIST, Filter);
+  std::strcpy(data.FileName, (Root + "/quotes.txt").c_str());
+  ModalScript script;
+  script.Expect(TModalKind::FileOpen).Do([](const TModalInfo& m) {
+    auto* name = static_cast<QWidget*>(m.Native)->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  TFileOpenDialog dialog(&Owner, data, 0, "Select Data File");
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(std::string(data.FileName), Root + "/quotes.txt");
 }
 
 TEST_F(FileDialogTest, CancelKeepsTheFileName) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -155,6 +157,10 @@ ModalScript& ModalScript::ChooseFile(const std::string& path) {
       ADD_FAILURE() << "no file name box in " << Describe(modal);
       return;
     }
+    // A user's typing replaces the name box's selection; without keyboard focus (offscreen)
+    // Qt would add the typed name to it, so let go of it first.
+    for (QAbstractItemView* view : NativeOf(modal)->findChildren<QAbstractItemView*>())
+      if (view->selectionModel()) view->selectionModel()->clearSelection();
     name->setFocus();
     name->setText(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
     QTest::keyClick(name, Qt::Key_Return);
