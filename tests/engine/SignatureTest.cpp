@@ -247,6 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    "SIGDIR", true}),
     [](const auto& c) { return std::string(c.param.Name); });
 
+// A write that fails at the end (a full device) is reported, though the preview was drawn.
+TEST_F(Signature, FailedFinalWriteReturnsFalseAfterDrawing) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  Use({"Elm Rd."}, {"Good day"});
+  SetDataPath(SignaturePath, "/dev/full");
+  TRecordingDC dc;
+  EXPECT_FALSE(ComposeSignature(dc, 1, Window));
+  ASSERT_EQ(dc.Calls.size(), 6u);
+  EXPECT_EQ(dc.Calls.back().Text, "    < ... selected record 1 from 1 ... >");
+}
+
 TEST_F(Signature, SaveThroughSymbolicLinkKeepsLinkAndPermissions) {
   Use({"Elm Rd."}, {"Good day"});
   BoxType = 104;
