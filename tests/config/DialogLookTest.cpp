@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -109,6 +110,26 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
     SaveScreenshot(modal, "optdialog.png");
     Click(modal, IDCANCEL);
   });
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+}
+
+// The path edits do not scroll: typing stops at the visible width, while a path set by the
+// program (a Browse choice, the settings) may be longer than what shows.
+TEST_F(TDialogLook, TypingStopsAtTheEditsVisibleWidth) {
+  const std::string longPath = "/" + std::string(200, 'p') + ".adr";
+  WriteIni("[Config]\r\nAdressData=" + longPath + "\r\n");
+  ModalScript script;
+  script.Expect(TModalKind::Dialog)
+      .Do([&](const TModalInfo& modal) { EXPECT_EQ(ControlOf<QLineEdit>(modal, 120)->text().toStdString(), longPath); })
+      .Type(121, std::string(120, 'W'))
+      .Do([&](const TModalInfo& modal) {
+        QLineEdit* edit = ControlOf<QLineEdit>(modal, 121);
+        const QString typed = edit->text();
+        EXPECT_GT(typed.size(), 5);
+        EXPECT_LT(typed.size(), 120);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(typed), edit->width());
+      })
+      .PressCancel();
   EXPECT_EQ(RunDialog(), IDCANCEL);
 }
 
