@@ -37,7 +37,8 @@ struct TBenchFiles {
 // A quote file of `records` three-line records, made once per run.
 std::string QuoteFile(long records, bool crlf) {
   static TBenchFiles files;
-  const std::string path = (files.Dir / ("quotes-" + std::to_string(records) + (crlf ? "-crlf" : "-lf"))).string();
+  const std::string path =
+      (files.Dir / ("quotes-" + std::to_string(records) + (crlf ? "-crlf" : "-lf"))).string();
   if (std::filesystem::exists(path)) return path;
   const std::string end = crlf ? "\r\n" : "\n";
   std::string data;
@@ -91,12 +92,15 @@ void ScanBaselineInstructions(benchmark::State& state) {
   ScanBlockSize(state);
   SetScanInstructions(TScanInstructions::Best);
 }
-BENCHMARK(ScanBaselineInstructions)->ArgsProduct({{TPieceReader::DefaultBlockSize}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanBaselineInstructions)
+    ->ArgsProduct({{TPieceReader::DefaultBlockSize}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void ComposeFramedSignature(benchmark::State& state) {
   FreeLineLists();
   TLineAppender address(AddressLines), quote(QuoteLines);
-  for (const char* line : {"Elm Rd. 12", "D-53111 Bonn", "mail: someone@example.org"}) address.Append(line, std::strlen(line));
+  for (const char* line : {"Elm Rd. 12", "D-53111 Bonn", "mail: someone@example.org"})
+    address.Append(line, std::strlen(line));
   for (const char* line : {"Time flies like an arrow,", "fruit flies like a banana.", "    -- Anonymous"})
     quote.Append(line, std::strlen(line));
   BoxType = static_cast<std::int16_t>(state.range(0));

@@ -24,12 +24,12 @@ struct TSplitMix {
 };
 
 const char* const Words[] = {
-    "time",   "flies",  "like",   "an",     "arrow",   "fruit",  "a",      "banana", "the",     "wise",
-    "man",    "knows",  "that",   "he",     "nothing", "patience", "is",   "bitter", "but",     "its",
-    "sweet",  "well",   "begun",  "half",   "done",    "while",  "we",     "teach",  "learn",   "fortune",
-    "favours", "bold",  "every",  "cloud",  "has",     "silver", "lining", "never",  "put",     "off",
-    "till",   "tomorrow", "what", "you",    "can",     "do",     "today",  "all",    "roads",   "lead",
-    "to",     "rome",   "of",     "and",    "in",      "for",    "not",    "on",     "with",    "as",
+    "time",    "flies",    "like",  "an",    "arrow",   "fruit",    "a",      "banana", "the",   "wise",
+    "man",     "knows",    "that",  "he",    "nothing", "patience", "is",     "bitter", "but",   "its",
+    "sweet",   "well",     "begun", "half",  "done",    "while",    "we",     "teach",  "learn", "fortune",
+    "favours", "bold",     "every", "cloud", "has",     "silver",   "lining", "never",  "put",   "off",
+    "till",    "tomorrow", "what",  "you",   "can",     "do",       "today",  "all",    "roads", "lead",
+    "to",      "rome",     "of",    "and",   "in",      "for",      "not",    "on",     "with",  "as",
 };
 const char* const Authors[] = {"Aristotle", "old proverb", "Virgil", "Seneca", "Terence", "Anonymous"};
 
@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
   const unsigned long long bytes = std::strtoull(argv[2], nullptr, 10);
   bool percent = false, crlf = false;
   for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--percent") == 0) percent = true;
-    else if (std::strcmp(argv[i], "--crlf") == 0) crlf = true;
+    if (std::strcmp(argv[i], "--percent") == 0)
+      percent = true;
+    else if (std::strcmp(argv[i], "--crlf") == 0)
+      crlf = true;
     else {
       std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[i]);
       return 2;

@@ -33,9 +33,7 @@ double Seconds(TClock::time_point since) {
   return std::chrono::duration<double>(TClock::now() - since).count();
 }
 
-void UseQuoteFile(const char* path) {
-  std::snprintf(DataPaths[QuotePath], DataPathSize, "%s", path);
-}
+void UseQuoteFile(const char* path) { std::snprintf(DataPaths[QuotePath], DataPathSize, "%s", path); }
 
 // The seed whose draw lands closest to the middle record among the first 100000 seeds.
 std::uint64_t MiddleSeed(std::int64_t count) {
@@ -149,7 +147,8 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
               load.Median, load.Lines);
   std::printf("ratio load / cat           %8.2f      (target: at most 2.00)\n", load.Best / catBest);
   std::printf("peak memory, 10 KB file    %8ld KiB\n", rssSmall);
-  std::printf("peak memory, big file      %8ld KiB   (%+ld KiB; target: under +1024)\n", rssBig, rssBig - rssSmall);
+  std::printf("peak memory, big file      %8ld KiB   (%+ld KiB; target: under +1024)\n", rssBig,
+              rssBig - rssSmall);
   const bool ok = catBest > 0 && load.Best <= 2 * catBest && rssSmall > 0 && rssBig - rssSmall < 1024;
   std::printf("targets                    %s\n", ok ? "met" : "NOT MET");
   return 0;
@@ -159,7 +158,8 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "compare" && argc >= 4) return Compare(argv[0], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 5);
+  if (mode == "compare" && argc >= 4)
+    return Compare(argv[0], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 5);
   if (mode == "load" && argc >= 3) {
     const TLoad load = TimeMiddleLoad(argv[2], argc > 3 ? std::atoi(argv[3]) : 5);
     std::printf("record %lld of %lld: best %.4f s, median %.4f s\n", static_cast<long long>(load.Index + 1),
@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return 1;
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }

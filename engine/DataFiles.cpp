@@ -70,7 +70,9 @@ std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
   return static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(count));
 }
 
-void LoadQuoteFile(TQuoteRecord& window) { LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr))); }
+void LoadQuoteFile(TQuoteRecord& window) {
+  LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr)));
+}
 
 void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);

@@ -81,19 +81,18 @@ private:
   bool Refill();      // reads the next block as it is on the file
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
   bool NextBlock();   // Refill and CleanBlock until a block holds data
-  bool ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
-                     unsigned char& first, bool& stopped);
-  bool ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
-                        unsigned char& first);
+  bool ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
+                     bool& stopped);
+  bool ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry, unsigned char& first);
 
   int Fd;
   std::size_t BlockSize;
   std::unique_ptr<char[]> Buf;
-  std::size_t Pos = 0;  // next unread byte of the block
-  std::size_t End = 0;  // end of the block's data
+  std::size_t Pos = 0;           // next unread byte of the block
+  std::size_t End = 0;           // end of the block's data
   std::int64_t BlockOffset = 0;  // file offset of the block
   std::int64_t NextOffset = 0;   // file offset of the next read
   TScanPoint Resume;             // the state a scan starts in
-  bool Raw = false;     // the block from Pos on may still hold carriage returns and Ctrl-Z
-  bool Ended = false;   // no more data: end of file, read error or Ctrl-Z
+  bool Raw = false;              // the block from Pos on may still hold carriage returns and Ctrl-Z
+  bool Ended = false;            // no more data: end of file, read error or Ctrl-Z
 };

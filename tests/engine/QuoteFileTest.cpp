@@ -98,7 +98,8 @@ TEST_F(QuoteFile, RecordsBeyond32767AreCountedAndDrawn) {
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
 
   // Fixed seeds reach the whole range, late records included.
-  std::vector<std::uint64_t> seeds;  // the first seed drawing below 1000, above 32767, above 65535, the highest
+  // The first seed drawing below 1000, above 32767 and above 65535, then the highest drawing.
+  std::vector<std::uint64_t> seeds;
   std::int64_t highest = -1;
   std::uint64_t highestSeed = 0;
   const std::int64_t thresholds[] = {-1, 32767, 65535};

@@ -10,7 +10,9 @@
 #include "TextPieces.h"
 
 // Names the instruction set in test output.
-void PrintTo(TScanInstructions set, std::ostream* os) { *os << (set == TScanInstructions::Best ? "best" : "baseline"); }
+void PrintTo(TScanInstructions set, std::ostream* os) {
+  *os << (set == TScanInstructions::Best ? "best" : "baseline");
+}
 
 namespace {
 
@@ -159,7 +161,7 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
         ASSERT_TRUE(reader.SeekTo(*from));
         const std::int64_t rest = static_cast<std::int64_t>(k) - from->Separators;
         ASSERT_EQ(reader.ScanSeparators(rest).Separators, rest);
-        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a noted block";
+        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a point";
       }
     }
   }
