@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "HostPath.h"
 #include "ReplaceFile.h"
@@ -12,7 +13,7 @@ const char LeadingBlankMarker[] = "    ... [Leading blank line]";
 
 namespace {
 
-constexpr char TildeCorner = static_cast<char>(0xB4);  // the acute accent of code page 1252
+constexpr std::string_view TildeCorner = "\xB4";  // the acute accent of code page 1252
 constexpr int DefaultLineHeight = 15;
 constexpr int Margin = 10;
 
@@ -24,13 +25,8 @@ public:
   explicit TLayoutBuilder(int width) : W(width) {}
 
   std::string& Open() { return Lines.emplace_back(); }
-  void Rule(char left, char fill, int count, char right) {
-    std::string& line = Open();
-    if (left) line += left;
-    AppendFill(line, fill, count);
-    if (right) line += right;
-  }
-  void Rule(const char* left, char fill, int count, const char* right) {
+  // `left`, `count` copies of `fill`, `right`.
+  void Rule(std::string_view left, char fill, int count, std::string_view right) {
     std::string& line = Open();
     line += left;
     AppendFill(line, fill, count);
@@ -82,25 +78,25 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
   const int w = b.W;
   switch (boxType) {
     case BoxPlusMinus:
-      b.Rule('+', '-', w + 2, '+');
+      b.Rule("+", '-', w + 2, "+");
       b.Framed(address);
-      b.Rule('+', '-', w + 2, '+');
+      b.Rule("+", '-', w + 2, "+");
       b.Framed(quote);
-      b.Rule('+', '-', w + 2, '+');
+      b.Rule("+", '-', w + 2, "+");
       break;
     case BoxStar:
-      b.Rule('\0', '*', w + 4, '\0');
+      b.Rule("", '*', w + 4, "");
       b.Starred(address);
-      b.Rule('\0', '*', w + 4, '\0');
+      b.Rule("", '*', w + 4, "");
       b.Starred(quote);
-      b.Rule('\0', '*', w + 4, '\0');
+      b.Rule("", '*', w + 4, "");
       break;
     case BoxTilde:
-      b.Rule(TildeCorner, '~', w + 2, '`');
+      b.Rule(TildeCorner, '~', w + 2, "`");
       b.Framed(address);
-      b.Rule('|', '~', w + 2, '|');
+      b.Rule("|", '~', w + 2, "|");
       b.Framed(quote);
-      b.Rule('`', '~', w + 2, TildeCorner);
+      b.Rule("`", '~', w + 2, TildeCorner);
       break;
     case BoxRaw:
       b.Open() = " ";
@@ -111,23 +107,23 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
     case BoxPlate:
       b.Rule("[]", '-', w, "[]");
       b.Framed(address);
-      b.Rule('+', '-', w + 2, '+');
+      b.Rule("+", '-', w + 2, "+");
       b.Framed(quote);
       b.Rule("[]", '-', w, "[]");
       break;
     case BoxTwoLines:
-      b.Rule('\0', '-', w, '\0');
+      b.Rule("", '-', w, "");
       b.Plain(address);
       b.Open() = " ";
       b.Plain(quote);
-      b.Rule('\0', '-', w, '\0');
+      b.Rule("", '-', w, "");
       break;
     case BoxThreeLines:
-      b.Rule('\0', '=', w, '\0');
+      b.Rule("", '=', w, "");
       b.Plain(address);
-      b.Rule('\0', '-', w, '\0');
+      b.Rule("", '-', w, "");
       b.Plain(quote);
-      b.Rule('\0', '=', w, '\0');
+      b.Rule("", '=', w, "");
       break;
     default:
       break;
