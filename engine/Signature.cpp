@@ -19,7 +19,8 @@ constexpr int Margin = 10;
 
 int Length(const LineNode* node) { return static_cast<int>(strnlen(node->text, LineTextSize)); }
 
-// Builds the lines of one layout: each line is begun with Open() and grown with Add()/Fill().
+// Builds the lines of one layout, in order; each method adds one rule or one line per stored
+// line of a block (none for an empty block).
 class TLayoutBuilder {
 public:
   explicit TLayoutBuilder(int width) : W(width) {}
