@@ -10,6 +10,7 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QImage>
@@ -245,6 +246,9 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
     return nullptr;
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  // The dialog templates ask for "MS Sans Serif", which no Linux system has and fontconfig
+  // maps to a much wider face; Liberation Sans keeps the metrics the templates were laid out in.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   static TQtBackend backend(*host);
   return &backend;
 }
