@@ -1,6 +1,7 @@
 // Times loading one record of a large quote file against reading the file with cat, and
 // probes the peak memory of a load:
-//   zub-bench-quotes compare BIG SMALL [REPEAT]   the side-by-side table
+//   zub-bench-quotes compare BIG SMALL [REPEAT]   the side-by-side table (cat and load taking
+//                                                 turns)
 //   zub-bench-quotes load FILE [REPEAT]           best time of loading the middle record
 //   zub-bench-quotes rss FILE                     one middle-record load; prints its peak
 //                                                 resident memory (ru_maxrss, KiB)
@@ -46,30 +47,43 @@ std::uint64_t MiddleSeed(std::int64_t count) {
   return best;
 }
 
-struct TLoad {
+struct TTimes {
   double Best = 0, Median = 0;
+  explicit TTimes(std::vector<double> times = {0}) {
+    std::sort(times.begin(), times.end());
+    Best = times.front();
+    Median = times[times.size() / 2];
+  }
+};
+
+struct TLoad {
+  TTimes Load, Cat;
   std::int64_t Index = 0, Count = 0;
   std::size_t Lines = 0;
 };
 
-TLoad TimeMiddleLoad(const char* path, int repeat) {
+double TimeCat(const char* path);
+
+// Loads the middle record `repeat` times; with `withCat`, the file is read through cat before
+// each load, so that both are measured under the same conditions.
+TLoad TimeMiddleLoad(const char* path, int repeat, bool withCat) {
   UseQuoteFile(path);
   TQuoteRecord window;
   LoadQuoteFile(window, 0);  // learns the count; also warms the cache
   FreeLineLists();
   const std::uint64_t seed = MiddleSeed(window.RecordCount);
-  std::vector<double> times;
+  std::vector<double> loads, cats;
   TLoad load;
-  for (int i = 0; i < repeat; ++i) {
+  for (int i = 0; i < std::max(repeat, 1); ++i) {
+    if (withCat) cats.push_back(TimeCat(path));
     const auto start = TClock::now();
     LoadQuoteFile(window, seed);
-    times.push_back(Seconds(start));
+    loads.push_back(Seconds(start));
     load.Lines = LineCount(QuoteLines);
     FreeLineLists();
   }
-  std::sort(times.begin(), times.end());
-  load.Best = times.front();
-  load.Median = times[times.size() / 2];
+  load.Load = TTimes(loads);
+  if (withCat) load.Cat = TTimes(cats);
   load.Index = window.RecordIndex;
   load.Count = window.RecordCount;
   return load;
@@ -95,14 +109,10 @@ long RunChild(std::vector<std::string> args, double* seconds) {
   return usage.ru_maxrss;
 }
 
-double TimeCat(const char* path, int repeat) {
-  std::vector<double> times;
-  for (int i = 0; i < repeat; ++i) {
-    double s = 0;
-    if (RunChild({"cat", path}, &s) < 0) return -1;
-    times.push_back(s);
-  }
-  return *std::min_element(times.begin(), times.end());
+// One run of `cat FILE > /dev/null`, in seconds; -1 when it fails.
+double TimeCat(const char* path) {
+  double s = 0;
+  return RunChild({"cat", path}, &s) < 0 ? -1 : s;
 }
 
 long ProbeRss(const char* self, const char* path) {
@@ -133,23 +143,22 @@ long long FileSize(const char* path) {
 }
 
 int Compare(const char* self, const char* big, const char* small, int repeat) {
-  const double cat = TimeCat(big, repeat);
-  const TLoad load = TimeMiddleLoad(big, repeat);
-  const double cat2 = TimeCat(big, repeat);  // again, in case the machine was busier at first
-  const double catBest = std::min(cat, cat2);
+  const TLoad load = TimeMiddleLoad(big, repeat, true);
+  const double cat = load.Cat.Best;
   const long rssSmall = ProbeRss(self, small);
   const long rssBig = ProbeRss(self, big);
   std::printf("quote file                 %s (%.1f MB, %lld records)\n", big, FileSize(big) / 1e6,
               static_cast<long long>(load.Count));
-  std::printf("cat FILE > /dev/null       %8.3f s   (best of %d, twice)\n", catBest, repeat);
+  std::printf("cat FILE > /dev/null       %8.3f s   (best of %d; median %.3f s)\n", cat, repeat, load.Cat.Median);
   std::printf("load record %lld of %lld   %8.3f s   (best of %d; median %.3f s; %zu lines)\n",
-              static_cast<long long>(load.Index + 1), static_cast<long long>(load.Count), load.Best, repeat,
-              load.Median, load.Lines);
-  std::printf("ratio load / cat           %8.2f      (target: at most 2.00)\n", load.Best / catBest);
+              static_cast<long long>(load.Index + 1), static_cast<long long>(load.Count), load.Load.Best, repeat,
+              load.Load.Median, load.Lines);
+  std::printf("ratio load / cat           %8.2f      (target: at most 2.00; of the medians %.2f)\n",
+              load.Load.Best / cat, load.Load.Median / load.Cat.Median);
   std::printf("peak memory, 10 KB file    %8ld KiB\n", rssSmall);
   std::printf("peak memory, big file      %8ld KiB   (%+ld KiB; target: under +1024)\n", rssBig,
               rssBig - rssSmall);
-  const bool ok = catBest > 0 && load.Best <= 2 * catBest && rssSmall > 0 && rssBig - rssSmall < 1024;
+  const bool ok = cat > 0 && load.Load.Best <= 2 * cat && rssSmall > 0 && rssBig - rssSmall < 1024;
   std::printf("targets                    %s\n", ok ? "met" : "NOT MET");
   return 0;
 }
@@ -161,9 +170,9 @@ int main(int argc, char** argv) {
   if (mode == "compare" && argc >= 4)
     return Compare(argv[0], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 5);
   if (mode == "load" && argc >= 3) {
-    const TLoad load = TimeMiddleLoad(argv[2], argc > 3 ? std::atoi(argv[3]) : 5);
+    const TLoad load = TimeMiddleLoad(argv[2], argc > 3 ? std::atoi(argv[3]) : 5, false);
     std::printf("record %lld of %lld: best %.4f s, median %.4f s\n", static_cast<long long>(load.Index + 1),
-                static_cast<long long>(load.Count), load.Best, load.Median);
+                static_cast<long long>(load.Count), load.Load.Best, load.Load.Median);
     return 0;
   }
   if (mode == "rss" && argc >= 3) {
