@@ -171,6 +171,22 @@ INSTANTIATE_TEST_SUITE_P(Instructions, PieceReader,
                          ::testing::Values(TScanInstructions::Best, TScanInstructions::Baseline),
                          [](const auto& c) { return c.param == TScanInstructions::Best ? "Best" : "Baseline"; });
 
+// The address file keeps every line, over many reading blocks, as the plain reader reads it.
+using AddressFile = TEngineTest;
+
+TEST_F(AddressFile, OverManyBlocksAgreesWithPlainReader) {
+  std::string bytes;
+  for (std::uint64_t seed = 100; bytes.size() < 3 * TPieceReader::DefaultBlockSize; ++seed)
+    bytes += RandomData(seed, 500, seed % 2 == 0);
+  std::erase(bytes, '\x1A');  // all of it is data
+  WriteBytes(Dir / "ZUBADR.TXT", bytes);
+  std::vector<std::string> expected;
+  for (const auto& piece : ReferencePieces(bytes)) expected.push_back(ReferenceStored(piece));
+  ASSERT_GT(expected.size(), 5000u);
+  LoadAddressFile();
+  EXPECT_EQ(Texts(AddressLines), expected);
+}
+
 TEST(StoredLength, FollowsTheRule) {
   struct TCase {
     std::string Piece;
