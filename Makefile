@@ -3,6 +3,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: all bootstrap configure build test bench clean
 
@@ -35,7 +36,8 @@ DESTDIR ?=
 # Builds, copies the example files to BUILD/demo, runs "zub AUTO" there and prints the
 # signature it wrote. With a display the report is a box to dismiss; without one it is
 # printed, and nothing waits.
-demo: build
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zub zub-qt
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp examples/* $(BUILD)/demo/
 	@echo "== zub AUTO in $(BUILD)/demo"
 	@cd $(BUILD)/demo && $(abspath $(BUILD))/zub AUTO
