@@ -24,13 +24,19 @@ namespace {
 
 // Limits what can be typed into an edit: at most `MaxBytes` bytes of path, and, for an edit
 // that does not scroll horizontally, no more than its visible width. Text set by the
-// program (setText) is not validated, so it is never cut.
+// program may go beyond both and is never cut; the user can still shorten it, but nothing
+// typed makes a text that is over a limit any longer.
 class TEditLimit : public QValidator {
 public:
-  TEditLimit(QLineEdit* edit, bool scrolls) : QValidator(edit), Edit(edit), Scrolls(scrolls) {}
+  TEditLimit(QLineEdit* edit, bool scrolls) : QValidator(edit), Edit(edit), Scrolls(scrolls) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { Accepted = text; });
+  }
   int MaxBytes = -1;
+  // The text in the edit before the change being validated.
+  QString Accepted;
 
   State validate(QString& input, int&) const override {
+    if (input.size() <= Accepted.size()) return Acceptable;
     if (MaxBytes >= 0 && QFile::encodeName(input).size() > MaxBytes) return Invalid;
     if (!Scrolls && Edit->fontMetrics().horizontalAdvance(input) > VisibleWidth()) return Invalid;
     return Acceptable;
@@ -221,6 +227,9 @@ std::string TQtDialog::GetText(int id) const {
 void TQtDialog::SetText(int id, const std::string& text) {
   if (QLineEdit* edit = Edit(id)) {
     QString shown = FromPath(text);
+    // The program's text is taken whole, whatever the limits say of typing.
+    if (auto* limit = dynamic_cast<TEditLimit*>(const_cast<QValidator*>(edit->validator())))
+      limit->Accepted = shown;
     edit->setText(shown);
     EditBytes.insert(id, {text, edit->text()});
   } else if (auto* button = Button(id)) {

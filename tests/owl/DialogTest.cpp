@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -298,6 +299,42 @@ TEST_F(DialogTest, EditLimitsStopTypingButNotTheProgram) {
         EXPECT_LE(narrow->fontMetrics().horizontalAdvance(narrow->text()), narrow->width());
       })
       .PressCancel();
+  dialog.Execute();
+}
+
+// A text the program set beyond what may be typed (more characters than the limit, wider
+// than an edit that does not scroll) can still be shortened from the keyboard; only typing
+// that makes it longer is refused.
+TEST_F(DialogTest, OverlongTextSetByTheProgramCanBeShortenedNotLengthened) {
+  struct TCase {
+    const char* Name;
+    int Edit;
+    std::string Text;
+  };
+  const std::vector<TCase> cases = {
+      {"beyond the character limit", LimitedEdit, "/a/path/longer/than/ten"},
+      {"wider than a narrow edit", NarrowEdit, std::string(60, 'w')},
+  };
+  TProbeDialog dialog;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& m) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TEdit* edit = c.Edit == LimitedEdit ? dialog.Limited : dialog.Narrow;
+      edit->SetText(c.Text.c_str());
+      auto* widget = ControlAs<QLineEdit>(m, c.Edit);
+      ASSERT_NE(widget, nullptr);
+      widget->setFocus();
+      QTest::keyClick(widget, Qt::Key_End);
+      QTest::keyClick(widget, Qt::Key_Backspace);
+      EXPECT_EQ(widget->text().toStdString(), c.Text.substr(0, c.Text.size() - 1));
+      QTest::keyClick(widget, Qt::Key_Home);
+      QTest::keyClick(widget, Qt::Key_Delete);
+      EXPECT_EQ(widget->text().toStdString(), c.Text.substr(1, c.Text.size() - 2));
+      QTest::keyClicks(widget, "xy");
+      EXPECT_EQ(widget->text().toStdString(), c.Text.substr(1, c.Text.size() - 2)) << "still too long to grow";
+    }
+  }).PressCancel();
   dialog.Execute();
 }
 
