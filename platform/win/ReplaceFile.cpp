@@ -64,6 +64,7 @@ bool TReplaceFile::Open(const std::string& hostPath) {
   Failed = false;
   InPlace = false;
   Special = false;
+  if (hostPath.empty()) return false;  // names no file: nothing could be renamed into place
   Target = FinalTarget(hostPath);
 
   struct stat st;

@@ -18,8 +18,8 @@ public:
   ~TReplaceFile();  // an uncommitted replacement is discarded; the target stays as it was
 
   // Prepares to replace `hostPath` (created when missing). A symbolic link is followed to its
-  // final target, which is the file replaced. Fails, touching nothing, when the target is
-  // read-only, is not a regular file, or its directory does not exist or cannot take it.
+  // final target, which is the file replaced. Fails, touching nothing, when the name is empty,
+  // the target is read-only or a directory, or its directory does not exist or cannot take it.
   bool Open(const std::string& hostPath);
   void Write(std::string_view bytes);
   // Puts the written content in place, keeping the target's permission bits (a new file gets

@@ -216,7 +216,7 @@ class SaveFailure : public TSignatureTest, public ::testing::WithParamInterface<
 TEST_P(SaveFailure, NothingDrawnNothingChanged) {
   Use({"Elm Rd."}, {"Good day"});
   GetParam().Prepare(Dir);
-  const std::string path = Dir / GetParam().Path;
+  const std::string path = *GetParam().Path ? Dir / GetParam().Path : std::string();
   SetDataPath(SignaturePath, path);
   const std::string before = GetParam().Exists && fs::is_regular_file(path) ? ReadBytes(path) : "";
   for (int leading : {0, 1}) {
@@ -237,6 +237,7 @@ TEST_P(SaveFailure, NothingDrawnNothingChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
     ::testing::Values(TSaveFailure{"MissingDirectory", [](const TTempDir&) {}, "nodir/MYSIG.TXT", false},
+                      TSaveFailure{"EmptyPath", [](const TTempDir&) {}, "", false},
                       TSaveFailure{"ReadOnlyFile",
                                    [](const TTempDir& d) {
                                      WriteBytes(d / "MYSIG.TXT", "old signature\r\n");

@@ -62,6 +62,9 @@ TEST(ReplaceFile, RefusesReadOnlyFilesMissingDirectoriesAndDirectories) {
   EXPECT_FALSE(ReplaceFileContent(dir / "nodir/x.txt", "x"));
   EXPECT_FALSE(fs::exists(dir.Path / "nodir"));
 
+  TReplaceFile unnamed;
+  EXPECT_FALSE(unnamed.Open(""));  // no name at all: refused before anything is made
+
   fs::create_directory(dir.Path / "adir");
   EXPECT_FALSE(ReplaceFileContent(dir / "adir", "x"));
   EXPECT_TRUE(fs::is_directory(dir.Path / "adir"));
