@@ -5,7 +5,28 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// The one entry of directory `dir` whose name is `name` but for letter case; empty when there
+// is none or more than one.
+std::string CaseVariant(const std::string& dir, const std::string& name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+  if (!d) return {};
+  std::string match;
+  int matches = 0;
+  while (const dirent* e = readdir(d.get())) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      match = e->d_name;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::string();
+}
+
+}  // namespace
 
 std::string HostPath(const char* path) {
   std::string p = path ? path : "";
@@ -15,21 +36,25 @@ std::string HostPath(const char* path) {
   struct stat st;
   if (p.empty() || lstat(p.c_str(), &st) == 0) return p;
 
-  const std::string::size_type slash = p.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-  const std::string leaf = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (leaf.empty() || leaf == "." || leaf == "..") return p;
-
-  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
-  if (!d) return p;
-  std::string match;
-  int matches = 0;
-  while (const dirent* e = readdir(d.get())) {
-    if (strcasecmp(e->d_name, leaf.c_str()) == 0) {
-      match = e->d_name;
-      ++matches;
+  // Name by name: each that does not exist as spelled is replaced by its one case variant;
+  // from the first name that has none on, the rest stands as spelled.
+  std::string out;
+  std::string::size_type pos = 0;
+  while (pos <= p.size()) {
+    const std::string::size_type slash = std::min(p.find('/', pos), p.size());
+    const std::string name = p.substr(pos, slash - pos);
+    const std::string dir = out;
+    const std::string spelled = out + name;
+    if (!name.empty() && name != "." && name != ".." && lstat(spelled.c_str(), &st) != 0) {
+      const std::string variant = CaseVariant(dir, name);
+      if (variant.empty()) return out + p.substr(pos);
+      out += variant;
+    } else {
+      out = spelled;
     }
+    if (slash == p.size()) break;
+    out += '/';
+    pos = slash + 1;
   }
-  if (matches != 1) return p;
-  return slash == std::string::npos ? match : p.substr(0, slash + 1) + match;
+  return out;
 }

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Backslashes become "/". When the named entry does not exist as spelled, but its directory
-// holds exactly one entry whose name differs only in letter case, that entry is named instead,
-// so ".\zub.ini" and ".\ZUB.INI" mean the same file. Otherwise the name is returned as spelled
-// (a file created under it gets that spelling).
+// Backslashes become "/". Each name along the path (directories and the file alike) that does
+// not exist as spelled, but whose directory holds exactly one entry differing from it only in
+// letter case, is replaced by that entry, so ".\zub.ini" and ".\ZUB.INI" mean the same file and
+// "DATA\ZUBADR.TXT" finds "data/zubadr.txt". From the first name without such an entry on, the
+// path stands as spelled (a file created under it gets that spelling).
 std::string HostPath(const char* path);

@@ -16,6 +16,10 @@ TEST(HostPath, BackslashesBecomeSlashesAndCaseVariantsAreFound) {
       {base + "\\zub.ini", base + "/ZUB.INI"},           // only letter case differs
       {base + "/ZUB.INI", base + "/ZUB.INI"},            // exact spelling
       {base + "\\Sub\\ZUBADR.TXT", base + "/Sub/zubadr.txt"},
+      {base + "\\SUB\\ZUBADR.TXT", base + "/Sub/zubadr.txt"},  // directories too
+      {base + "\\sub\\new.txt", base + "/Sub/new.txt"},         // a new file in a found directory
+      {base + "\\sub\\..\\Zub.Ini", base + "/Sub/../ZUB.INI"},
+      {base + "/nodir/sub/x.txt", base + "/nodir/sub/x.txt"},
       {base + "/new.txt", base + "/new.txt"},            // missing: spelled as given
       {base + "/nodir/x.txt", base + "/nodir/x.txt"},
       {"", ""},
@@ -38,5 +42,9 @@ TEST(HostPath, RelativeNamesResolveInTheCurrentDirectory) {
   std::filesystem::current_path(dir.Path);
   EXPECT_EQ(HostPath(".\\zub.ini"), "./ZUB.INI");
   EXPECT_EQ(HostPath("zub.ini"), "ZUB.INI");
+  std::filesystem::create_directory(dir.Path / "Data");
+  WriteBytes(dir / "Data/ZubAdr.txt", "");
+  EXPECT_EQ(HostPath("DATA\\ZUBADR.TXT"), "Data/ZubAdr.txt");
+  EXPECT_EQ(HostPath(".\\data\\zubadr.txt"), "./Data/ZubAdr.txt");
   std::filesystem::current_path(old);
 }
