@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,7 @@ QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
         group->setExclusive(true);
       }
       group->addButton(radio);
+      radio->installEventFilter(this);
       connect(radio, &QRadioButton::clicked, this, [this, id] { Host.Command(Dialog, id); });
       widget = radio;
       break;
@@ -250,6 +252,30 @@ void TQtDialog::accept() { Host.Command(Dialog, IDOK); }
 
 // Escape: the platform's IDCANCEL, through the dialog's response table.
 void TQtDialog::reject() { Host.CloseRequested(Dialog); }
+
+bool TQtDialog::eventFilter(QObject* watched, QEvent* event) {
+  auto* radio = qobject_cast<QRadioButton*>(watched);
+  if (!radio || !radio->group() || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  int step = 0;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up:
+    case Qt::Key_Left: step = -1; break;
+    default: return QDialog::eventFilter(watched, event);
+  }
+  const QList<QAbstractButton*> buttons = radio->group()->buttons();  // template order
+  const qsizetype n = buttons.size();
+  const qsizetype at = buttons.indexOf(radio);
+  for (qsizetype k = 1; k < n; ++k) {
+    QAbstractButton* next = buttons[((at + step * k) % n + n) % n];
+    if (!next->isEnabled() || !next->isVisible()) continue;
+    next->setFocus(Qt::OtherFocusReason);
+    next->click();
+    break;
+  }
+  return true;
+}
 
 void TQtDialog::closeEvent(QCloseEvent* event) {
   event->ignore();

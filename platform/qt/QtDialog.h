@@ -39,6 +39,9 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // Arrow keys on a radio button: the next or previous one of its group in template order,
+  // round from the last to the first, is focused and clicked.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QWidget* MakeItem(const TDialogItem& item, QButtonGroup*& group);

@@ -2,6 +2,7 @@
 // creates and writes, its four messages, and what Cancel leaves behind.
 #include "ConfigFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -166,6 +167,51 @@ TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
     EXPECT_EQ(Key("LeadingNL"), c.LeadingNLKey);
     EXPECT_EQ(BoxType, c.BoxTypeAfter);
     EXPECT_EQ(LeadingNL, c.LeadingNLAfter);
+  }
+}
+
+struct TArrowCase {
+  const char* Name;
+  int Start;                 // the choice clicked first
+  std::vector<Qt::Key> Keys;
+  int Landed;                // the choice checked, focused and in BoxType afterwards
+};
+
+// The arrow keys move through the layout group in template order ("Plate" before "Raw"),
+// round from the last to the first, and check the choice they land on, as a click would.
+TEST_F(TConfigAccept, ArrowKeysCheckTheNextLayoutChoice) {
+  const std::vector<TArrowCase> cases = {
+      {"down", 101, {Qt::Key_Down}, 102},
+      {"right", 102, {Qt::Key_Right}, 103},
+      {"down past Tilde Box to Plate", 103, {Qt::Key_Down}, 105},
+      {"down from Plate to Raw", 105, {Qt::Key_Down}, 104},
+      {"up from Raw to Plate", 104, {Qt::Key_Up}, 105},
+      {"down from the last, round to the first", 107, {Qt::Key_Down}, 101},
+      {"up from the first, round to the last", 101, {Qt::Key_Left}, 107},
+      {"three steps", 101, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 105},
+  };
+  for (const TArrowCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteValidSettings();
+    ModalScript script;
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+      QApplication::setActiveWindow(NativeOf(modal));
+      Click(modal, c.Start);
+      ControlOf(modal, c.Start)->setFocus();
+      for (Qt::Key key : c.Keys) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+      }
+      EXPECT_EQ(QApplication::focusWidget(), ControlOf(modal, c.Landed));
+      for (int id : LayoutIds) {
+        EXPECT_EQ(Checked(modal, id), id == c.Landed) << "choice " << id;
+      }
+      EXPECT_EQ(BoxType, c.Landed);
+      Click(modal, 140);
+    });
+    EXPECT_EQ(RunDialog(), IDOK);
+    EXPECT_EQ(Key("BoxType"), std::to_string(c.Landed));
   }
 }
 
