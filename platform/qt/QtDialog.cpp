@@ -37,9 +37,14 @@ public:
   QString Accepted;
 
   State validate(QString& input, int&) const override {
-    if (input.size() <= Accepted.size()) return Acceptable;
-    if (MaxBytes >= 0 && QFile::encodeName(input).size() > MaxBytes) return Invalid;
-    if (!Scrolls && Edit->fontMetrics().horizontalAdvance(input) > VisibleWidth()) return Invalid;
+    if (MaxBytes >= 0) {
+      const qsizetype bytes = QFile::encodeName(input).size();
+      if (bytes > MaxBytes && bytes > QFile::encodeName(Accepted).size()) return Invalid;
+    }
+    if (!Scrolls) {
+      const int width = Edit->fontMetrics().horizontalAdvance(input);
+      if (width > VisibleWidth() && width > Edit->fontMetrics().horizontalAdvance(Accepted)) return Invalid;
+    }
     return Acceptable;
   }
 
