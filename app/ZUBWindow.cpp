@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "ClientDC.h"
 #include "ConfigDialog.h"
+#include "Cp1252.h"
 #include "DataFiles.h"
 #include "LineList.h"
 #include "RunMode.h"
@@ -119,5 +120,6 @@ void TZUBWindow::RunAutomaticMode() {
 }
 
 void TZUBWindow::ShowSaveFailure(const std::string& path) {
-  MessageBox(SaveFailedText, path.c_str(), MB_ICONSTOP);
+  // The title names the file as text: a name in UTF-8 shows as its characters.
+  MessageBox(SaveFailedText, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
 }

@@ -2,6 +2,7 @@
 // the Browse buttons and the checks and writes of OK.
 #include "ConfigDialog.h"
 
+#include "Cp1252.h"
 #include "RunTime.h"
 #include "SettingsFile.h"
 #include "SharedState.h"
@@ -100,13 +101,15 @@ void TConfigDialog::SetupWindow() {
   LoadPath(SignatureEdit, SignaturePath);
 }
 
+// Each failed check says so in a stop box titled with the path as taken from the control,
+// shown as text (a name in UTF-8 as its characters).
 void TConfigDialog::CmAccept() {
   for (char* entry : DataPaths) entry[0] = '\0';
   char path[DataPathSize];
 
   TakeText(AddressEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    MessageBox("Adress File does not exist, please check!", path, MB_ICONSTOP);
+    MessageBox("Adress File does not exist, please check!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
     return;
   }
   WriteSettingText(AdressDataKey, path);
@@ -114,7 +117,7 @@ void TConfigDialog::CmAccept() {
 
   TakeText(QuotesEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    MessageBox("Quote File does not exist, please check!", path, MB_ICONSTOP);
+    MessageBox("Quote File does not exist, please check!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
     return;
   }
   WriteSettingText(QuoteDataKey, path);
@@ -126,13 +129,13 @@ void TConfigDialog::CmAccept() {
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
     int fd = CreateFileReadWrite(path);
     if (fd == -1) {
-      MessageBox("Cant create output file!", path, MB_ICONSTOP);
+      MessageBox("Cant create output file!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
       return;
     }
     CloseFile(fd);
   }
   if (FileAccess(path, ACCESS_WRITE) != 0) {
-    MessageBox("Cant write to output file!", path, MB_ICONSTOP);
+    MessageBox("Cant write to output file!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
     return;
   }
   WriteSettingText(SigFileKey, path);

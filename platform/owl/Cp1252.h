@@ -1,6 +1,7 @@
 // Windows-1252 bytes to UTF-8 and back, for display only: stored text never changes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Cp1252 {
@@ -39,6 +40,30 @@ inline std::string ToUtf8(const std::string& bytes) {
       out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+  }
+  return out;
+}
+
+// A path's file-system bytes as Windows-1252 text, for a message that names the path: a name
+// in UTF-8 is decoded (a character 1252 lacks shows as '?'); any other bytes are kept, being
+// taken for 1252 already. The path itself is never changed.
+inline std::string FromPath(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return bytes;
+    char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return bytes;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bytes;
+    out += FromUnicode(cp);
+    i += n;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // controls by number, clicks, typing into the path edits, the stop boxes.
 #pragma once
 
+#include "Cp1252.h"
 #include "ModalScript.h"
 #include "OwlTypes.h"
 
@@ -45,5 +46,6 @@ inline ModalScript::TCheck StopBox(std::string text, std::string title) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text().toStdString(), text);
+    EXPECT_EQ(box->windowTitle().toStdString(), Cp1252::ToUtf8(title));
   };
 }

@@ -344,6 +344,7 @@ TEST_P(SaveFailure, SaysSoAndLeavesTheFileAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SaveFailure,
     testing::Combine(testing::Values(TSaveFailCase{"ReadOnly", "MYSIG.TXT", true},
+                                     TSaveFailCase{"ReadOnlyNamedInUtf8", "Signatur-J\xC3\xB6rg.txt", true},
                                      TSaveFailCase{"MissingDirectory", "nodir/MYSIG.TXT", false},
                                      TSaveFailCase{"EmptyPath", "", false}),
                      testing::ValuesIn(ModeCases)),

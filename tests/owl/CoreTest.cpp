@@ -1,6 +1,7 @@
 // The layer without a backend that shows: response tables, fonts, resource lookup, the
 // file dialog's record, and the display decision.
 #include "CommonDialogs.h"
+#include "Cp1252.h"
 #include "Dialog.h"
 #include "Display.h"
 #include "Font.h"
@@ -137,6 +138,26 @@ TEST(FontTest, ValuesNoFontCanBeMadeFromThrow) {
     EXPECT_THROW(TFont{c.Lf}, TXGdi) << c.Name;
   EXPECT_NO_THROW(TFont{good});
   EXPECT_THROW(TFont("Courier", 20000), TXGdi);
+}
+
+// A path named in a message: UTF-8 names become their 1252 characters, other bytes stay.
+TEST(Cp1252Test, PathsBecomeTextForMessages) {
+  struct TCase {
+    const char* Name;
+    std::string Path, Text;
+  };
+  const std::vector<TCase> cases = {
+      {"ASCII", "C:\\SIG\\my.sig", "C:\\SIG\\my.sig"},
+      {"UTF-8 umlaut", "/home/j\xC3\xB6rg/sig.txt", "/home/j\xF6rg/sig.txt"},
+      {"UTF-8 euro sign", "\xE2\x82\xAC.txt", "\x80.txt"},
+      {"UTF-8 outside 1252", "\xC5\x82\xF0\x9F\x98\x80.txt", "??.txt"},
+      {"1252 bytes already", "M\xFCller.adr", "M\xFCller.adr"},
+      {"cut sequence", "a\xC3", "a\xC3"},
+      {"overlong form", "\xC0\xAF", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+      {"empty", "", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Cp1252::FromPath(c.Path), c.Text) << c.Name;
 }
 
 TEST(ModuleTest, FindsByNameNewestFirst) {
