@@ -9,7 +9,6 @@
 #include "Application.h"
 #include "ClientDC.h"
 #include "ConfigDialog.h"
-#include "Cp1252.h"
 #include "DataFiles.h"
 #include "LineList.h"
 #include "RunMode.h"
@@ -119,7 +118,7 @@ void TZUBWindow::RunAutomaticMode() {
   PostMessage(WM_CLOSE);
 }
 
+// The options dialog's own message for a signature file that may not be written.
 void TZUBWindow::ShowSaveFailure(const std::string& path) {
-  // The title names the file as text: a name in UTF-8 shows as its characters.
-  MessageBox(SaveFailedText, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+  ShowPathFailure(*this, CantWriteOutputText, path.c_str());
 }

@@ -53,6 +53,3 @@ private:
   std::string SaveFailedPath;  // the signature file a paint could not write
 };
 
-// The text of the box that says the signature file could not be written; its title is the
-// file's path.
-inline constexpr const char* SaveFailedText = "Cant write to output file!";

@@ -101,15 +101,18 @@ void TConfigDialog::SetupWindow() {
   LoadPath(SignatureEdit, SignaturePath);
 }
 
-// Each failed check says so in a stop box titled with the path as taken from the control,
-// shown as text (a name in UTF-8 as its characters).
+void ShowPathFailure(TWindow& owner, const char* text, const char* path) {
+  owner.MessageBox(text, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+}
+
+// Each failed check says so in a stop box titled with the path as taken from the control.
 void TConfigDialog::CmAccept() {
   for (char* entry : DataPaths) entry[0] = '\0';
   char path[DataPathSize];
 
   TakeText(AddressEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    MessageBox("Adress File does not exist, please check!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+    ShowPathFailure(*this, "Adress File does not exist, please check!", path);
     return;
   }
   WriteSettingText(AdressDataKey, path);
@@ -117,7 +120,7 @@ void TConfigDialog::CmAccept() {
 
   TakeText(QuotesEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    MessageBox("Quote File does not exist, please check!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+    ShowPathFailure(*this, "Quote File does not exist, please check!", path);
     return;
   }
   WriteSettingText(QuoteDataKey, path);
@@ -129,13 +132,13 @@ void TConfigDialog::CmAccept() {
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
     int fd = CreateFileReadWrite(path);
     if (fd == -1) {
-      MessageBox("Cant create output file!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+      ShowPathFailure(*this, "Cant create output file!", path);
       return;
     }
     CloseFile(fd);
   }
   if (FileAccess(path, ACCESS_WRITE) != 0) {
-    MessageBox("Cant write to output file!", Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+    ShowPathFailure(*this, CantWriteOutputText, path);
     return;
   }
   WriteSettingText(SigFileKey, path);

@@ -18,6 +18,14 @@ extern TOpenSaveDialog::TData FileDialogData;
 // Shown when the file chosen in a Browse has a longer path than the settings can hold.
 extern const char* const PathTooLongText;
 
+// The signature file may not be written: OK's write check says so, and so does the main
+// window when a save fails.
+inline constexpr const char* CantWriteOutputText = "Cant write to output file!";
+
+// A stop box owned by `owner` saying that a file failed, titled with the path as typed (shown
+// as text: a name in UTF-8 as its characters).
+void ShowPathFailure(TWindow& owner, const char* text, const char* path);
+
 class TConfigDialog : public TDialog {
 public:
   // Both callers pass the main window and "OPTDIALOG".

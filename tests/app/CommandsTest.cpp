@@ -354,7 +354,7 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
   TModalScript script;
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
     EXPECT_TRUE(paintEnded);
-    EXPECT_EQ(m.Text, SaveFailedText);
+    EXPECT_EQ(m.Text, CantWriteOutputText);
     EXPECT_EQ(m.Title, "MYSIG.TXT");
     EXPECT_EQ(m.Flags, MB_ICONSTOP);
     AcceptModal(m);

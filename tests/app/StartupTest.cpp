@@ -1,6 +1,7 @@
 // Start-up on the real Qt backend (offscreen): the order of its messages and dialogs on a
 // first run, the data and font steps, and what the automatic modes do with a display.
 #include "AppHarness.h"
+#include "ConfigDialog.h"
 
 #include <cstring>
 
@@ -186,7 +187,7 @@ TEST_P(StartupSaveFailure, StopBoxTitledWithThePathAndStatusOne) {
   dir.Write("MYSIG.TXT", "old\r\n");
   std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
   TModalScript script;
-  script.ExpectBox(SaveFailedText, "MYSIG.TXT", MB_ICONSTOP);
+  script.ExpectBox(CantWriteOutputText, "MYSIG.TXT", MB_ICONSTOP);
 
   const int status = RunProgram(GetParam(), nullptr);
   EXPECT_EQ(status, 1);
