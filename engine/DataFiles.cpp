@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <random>
 #include <string>
 
-#include "HostPath.h"
 #include "LineList.h"
 #include "SharedState.h"
 #include "TextPieces.h"
@@ -23,8 +21,7 @@ namespace {
 struct TDataFile {
   int Fd = -1;
   explicit TDataFile(int entry) {
-    const std::string spelled(DataPaths[entry], strnlen(DataPaths[entry], DataPathSize));
-    const std::string host = HostPath(spelled.c_str());
+    const std::string host = DataPathOnHost(entry);
     // Not blocking: a named pipe without a writer must not stall the load.
     Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return;

@@ -1,6 +1,16 @@
 // Storage for the settings in memory.
 #include "SharedState.h"
 
+#include <cstring>
+
+#include "HostPath.h"
+
 char DataPaths[3][DataPathSize];
 std::int16_t BoxType = 101;
 std::int16_t LeadingNL = 1;
+
+std::string DataPathOnHost(int entry) {
+  // An entry holds at most 255 characters and its terminator; never read past it.
+  const std::string spelled(DataPaths[entry], strnlen(DataPaths[entry], DataPathSize));
+  return HostPath(spelled.c_str());
+}

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "HostPath.h"
 #include "ReplaceFile.h"
 #include "SharedState.h"
 
@@ -146,8 +145,7 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
 
   TReplaceFile file;
   if (save) {
-    const std::string spelled(DataPaths[SignaturePath], strnlen(DataPaths[SignaturePath], DataPathSize));
-    if (!file.Open(HostPath(spelled.c_str()))) return false;
+    if (!file.Open(DataPathOnHost(SignaturePath))) return false;
     if (LeadingNL) file.Write("\r\n");
   }
   auto draw = [&](const std::string& text) {
