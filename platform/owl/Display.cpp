@@ -95,7 +95,8 @@ bool XServerReachable(const std::string& display) {
   return ConnectTcp(host, 6000 + static_cast<int>(number));
 }
 
-bool DisplayAvailable(std::string* why) {
+bool DisplayAvailable(std::string* why, bool* waylandOnly) {
+  if (waylandOnly) *waylandOnly = false;
   if (const char* qpa = std::getenv("QT_QPA_PLATFORM"); qpa && *qpa) {
     std::string list = qpa;
     std::size_t start = 0;
@@ -109,7 +110,11 @@ bool DisplayAvailable(std::string* why) {
     if (why) *why = std::string("QT_QPA_PLATFORM=") + qpa + " names no usable display";
     return false;
   }
-  if (XThere() || WaylandThere()) return true;
+  if (XThere()) return true;
+  if (WaylandThere()) {
+    if (waylandOnly) *waylandOnly = true;
+    return true;
+  }
   if (why) *why = Set("DISPLAY") ? "the X server that DISPLAY names does not answer" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
   return false;
 }

@@ -163,12 +163,9 @@ namespace Layer {
 TBackend& Backend() {
   if (Current) return *Current;
   std::string why;
-  if (DisplayAvailable(&why)) {
-    // Only a Wayland socket: tell Qt, whose default would be X.
-    const char* qpa = std::getenv("QT_QPA_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    if ((!qpa || !*qpa) && !(display && *display && XServerReachable(display)))
-      ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+  bool waylandOnly = false;
+  if (DisplayAvailable(&why, &waylandOnly)) {
+    if (waylandOnly) ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     if (TBackend* qt = LoadQt(why)) {
       Current = qt;
       CurrentIsQt = true;

@@ -262,6 +262,7 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Env;
     bool Display;
+    bool WaylandOnly = false;  // Qt must be told to use Wayland
   };
   const Case cases[] = {
       {"nothing set", {}, false},
@@ -273,7 +274,9 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
       {"live DISPLAY with screen", {{"DISPLAY", live + ".0"}}, true},
       {"unix: form", {{"DISPLAY", "unix" + live}}, true},
       {"garbage DISPLAY", {{"DISPLAY", "nonsense"}}, false},
-      {"wayland socket named", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+      {"wayland socket named", {{"WAYLAND_DISPLAY", "wayland-0"}}, true, true},
+      {"wayland and a live X", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", live}}, true},
+      {"wayland with offscreen asked", {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "offscreen"}}, true},
       {"fallback list", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, true},
       {"empty platform", {{"QT_QPA_PLATFORM", ""}}, false},
   };
@@ -281,7 +284,9 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
     ScopedEnv env({});
     for (const auto& [name, value] : c.Env) setenv(name.c_str(), value.c_str(), 1);
     std::string why;
-    EXPECT_EQ(DisplayAvailable(&why), c.Display) << c.Name;
+    bool waylandOnly = true;
+    EXPECT_EQ(DisplayAvailable(&why, &waylandOnly), c.Display) << c.Name;
+    EXPECT_EQ(waylandOnly, c.WaylandOnly) << c.Name;
     if (!c.Display) {
       EXPECT_FALSE(why.empty()) << c.Name;
     }
