@@ -49,6 +49,7 @@ private:
   void MakeDisplayFont();
   void RunAutomaticMode();
   void ShowSaveFailure(const std::string& path);
+  void NoteSaved(const std::string& path);
 
   std::string SaveFailedPath;  // the signature file a paint could not write
 };

@@ -3,11 +3,13 @@
 // save was asked for, writes the signature file in the same pass.
 #include "ZUBWindow.h"
 
+#include <ctime>
 #include <memory>
 
 #include "AppState.h"
 #include "CommonDialogs.h"
 #include "ConfigDialog.h"
+#include "Cp1252.h"
 #include "DataFiles.h"
 #include "Dialog.h"
 #include "FirstPaintReport.h"
@@ -48,10 +50,23 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
   if (!ComposeSignature(dc, SaveRequested, *this)) {
     // Never a modal box inside a paint: say it once the paint has ended.
     SaveFailedPath = DataPaths[SignaturePath];
+    SetStatusText("");
     PostMessage(WM_COMMAND, CmSaveFailedId);
+  } else if (SaveRequested) {
+    NoteSaved(DataPaths[SignaturePath]);
   }
   SaveRequested = 0;
   ReportFirstPaint();
+}
+
+// A save shows on the status line, never in the file: the path and the time, so that a second
+// save of the same signature shows too.
+void TZUBWindow::NoteSaved(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  char clock[16] = "";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  const std::string note = "Signature file written: " + Cp1252::FromPath(path) + " (" + clock + ")";
+  SetStatusText(note.c_str());
 }
 
 void TZUBWindow::CmSaveSigFile() {

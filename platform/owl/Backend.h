@@ -88,6 +88,8 @@ public:
   virtual void SetMenu(TFrameWindow& frame, const TMenuResource* menu) = 0;
   virtual void SetIcon(TFrameWindow& frame, const TIconResource* icon) = 0;
   virtual void SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* table) = 0;
+  // A short note on the frame's status line (Windows-1252 text; "" clears it).
+  virtual void SetStatusText(TFrameWindow& frame, const std::string& text) = 0;
   virtual void Invalidate(TWindow& window) = 0;
   virtual bool PaintNow(TWindow& window) = 0;
   virtual bool Grab(TWindow& window, const std::string& pngPath) = 0;

@@ -19,6 +19,7 @@ public:
   void SetMenu(TFrameWindow&, const TMenuResource*) override {}
   void SetIcon(TFrameWindow&, const TIconResource*) override {}
   void SetAccelerators(TFrameWindow&, const TAcceleratorTable*) override {}
+  void SetStatusText(TFrameWindow&, const std::string&) override {}
   void Invalidate(TWindow&) override {}
   bool PaintNow(TWindow&) override { return false; }
   bool Grab(TWindow&, const std::string&) override { return false; }

@@ -20,6 +20,7 @@
 
 #include "OwlTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -80,15 +81,24 @@ struct TAcceleratorTable {
   std::span<const TAccelerator> Entries;
 };
 
+// One more picture of an icon, at another size: a PNG file's bytes.
+struct TIconImage {
+  int Size;  // width and height in pixels
+  const unsigned char* Png;
+  std::size_t Bytes;
+};
+
 // An icon: 32 x 32 pixels in 16 colours. Pixels row by row from the top, one palette index
 // (0..15) per byte; Palette entries are COLORREF (0x00BBGGRR). Mask: a pixel is transparent
-// when its index equals TransparentIndex (-1: none).
+// when its index equals TransparentIndex (-1: none). Images: the same picture at the sizes
+// today's desktops ask for (task switchers, HiDPI screens); a window is given all of them.
 struct TIconResource {
   static constexpr int Size = 32;
   const char* Name;  // e.g. "ZUBICON"
   COLORREF Palette[16];
   const std::uint8_t* Pixels;  // Size * Size indices
   int TransparentIndex;
+  std::span<const TIconImage> Images = {};
 };
 
 // Everything one resource library holds. Empty spans are fine.

@@ -178,6 +178,11 @@ bool TFrameWindow::SetAcceleratorTable(TResId resName) {
   return Accelerators != nullptr;
 }
 
+void TFrameWindow::SetStatusText(const char* text) {
+  if (IsWindow())
+    if (TBackend* backend = Layer::CurrentBackend()) backend->SetStatusText(*this, text ? text : "");
+}
+
 namespace {
 
 void Flatten(std::span<const TMenuItem> items, int depth, std::vector<TMenuText>& out) {

@@ -134,6 +134,9 @@ public:
   bool AssignMenu(TResId resName);
   // Attaches an accelerator table (same as setting Attr.AccelTable before creation).
   bool SetAcceleratorTable(TResId resName);
+  // A short note on the frame's status line, below the client area (Windows-1252 text);
+  // nothing where nothing is shown.
+  void SetStatusText(const char* text);
 
   TWindow* GetClientWindow() const { return Client; }
   const TIconResource* GetIcon() const { return Icon; }

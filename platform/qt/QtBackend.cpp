@@ -89,6 +89,10 @@ void TQtBackend::SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* t
   if (TQtFrame* widget = FrameOf(frame)) widget->SetAccelerators(table);
 }
 
+void TQtBackend::SetStatusText(TFrameWindow& frame, const std::string& text) {
+  if (TQtFrame* widget = FrameOf(frame)) widget->SetStatusText(FromAnsi(text));
+}
+
 void TQtBackend::Invalidate(TWindow& window) {
   if (TQtFrame* widget = FrameOf(window)) widget->Client()->update();
 }

@@ -8,11 +8,14 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 
 TQtClient::TQtClient(TBackendHost& host, TWindow& window, QWidget* parent)
     : QWidget(parent), Host(host), Window(window) {
@@ -26,24 +29,68 @@ TQtClient::TQtClient(TBackendHost& host, TWindow& window, QWidget* parent)
 
 void TQtClient::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setPen(Qt::black);
-  painter.setFont(font());
-  TQtDC dc(painter);
-  Host.Paint(Window, dc, TRect{0, 0, width(), height()});
+  PaintOn(painter, size());
 }
 
 void TQtClient::PaintInto(QPaintDevice& device) {
   QPainter painter(&device);
   painter.fillRect(QRect(0, 0, device.width(), device.height()), Qt::white);
+  PaintOn(painter, QSize(device.width(), device.height()));
+}
+
+void TQtClient::PaintOn(QPainter& painter, QSize size) {
   painter.setPen(Qt::black);
   painter.setFont(font());
-  TQtDC dc(painter);
-  Host.Paint(Window, dc, TRect{0, 0, device.width(), device.height()});
+  QRect drawn;
+  {
+    TQtDC dc(painter);
+    Host.Paint(Window, dc, TRect{0, 0, size.width(), size.height()});
+    drawn = dc.Drawn();
+  }
+  // The drawing keeps its left margin on the right and below too. Growing or shrinking the
+  // area waits until the paint has ended (a widget must not change its size while painting).
+  const QSize needed = drawn.isEmpty() ? QSize() : QSize(drawn.right() + 1 + std::max(0, drawn.left()),
+                                                       drawn.bottom() + 1 + std::max(0, drawn.left()))
+                                                     .boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  if (needed == Drawing) return;
+  Drawing = needed;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        setMinimumSize(Drawing.isValid() ? Drawing : QSize(0, 0));
+        // A smaller minimum does not resize by itself: the view then fits the area anew.
+        if (QWidget* viewport = parentWidget()) resize(minimumSize().expandedTo(viewport->size()));
+      },
+      Qt::QueuedConnection);
+}
+
+TQtClientView::TQtClientView(QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);  // the client fills the view, and is never smaller than its drawing
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TQtClientView::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Home) {
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+      return;
+    }
+    if (event->key() == Qt::Key_End) {
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+      return;
+    }
+  }
+  QScrollArea::keyPressEvent(event);  // arrows, PgUp, PgDn
 }
 
 TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameParams& params)
-    : Host(host), Frame(frame), ClientArea(new TQtClient(host, frame, this)) {
-  setCentralWidget(ClientArea);
+    : Host(host), Frame(frame), View(new TQtClientView(this)), ClientArea(new TQtClient(host, frame, View)) {
+  View->setWidget(ClientArea);
+  setCentralWidget(View);
+  View->setFocus(Qt::OtherFocusReason);
+  statusBar()->setSizeGripEnabled(true);
   setWindowTitle(FromAnsi(params.Title));
   // The system chooses position and size unless the window asks: a modest default.
   resize(params.W > 0 ? params.W : 640, params.H > 0 ? params.H : 400);
@@ -95,7 +142,10 @@ void AddItems(TBackendHost& host, TFrameWindow& frame, QWidget* menu,
 void TQtFrame::SetMenu(const TMenuResource* menu) {
   menuBar()->clear();
   if (menu) AddItems(Host, Frame, menuBar(), menu->Bar);
+  ShowShortcutsInMenu();
 }
+
+void TQtFrame::SetStatusText(const QString& text) { statusBar()->showMessage(text); }
 
 QImage ImageFromIcon(const TIconResource& icon) {
   QImage image(TIconResource::Size, TIconResource::Size, QImage::Format_ARGB32);
@@ -110,26 +160,60 @@ QImage ImageFromIcon(const TIconResource& icon) {
   return image;
 }
 
-void TQtFrame::SetIcon(const TIconResource* icon) {
-  setWindowIcon(icon && icon->Pixels ? QIcon(QPixmap::fromImage(ImageFromIcon(*icon))) : QIcon());
+QIcon IconWithAllSizes(const TIconResource& icon) {
+  QIcon out;
+  bool has32 = false;
+  for (const TIconImage& image : icon.Images) {
+    QPixmap pixmap;
+    if (!image.Png || !pixmap.loadFromData(image.Png, static_cast<uint>(image.Bytes), "PNG")) continue;
+    out.addPixmap(pixmap);
+    has32 = has32 || pixmap.width() == TIconResource::Size;
+  }
+  if (!has32 && icon.Pixels) out.addPixmap(QPixmap::fromImage(ImageFromIcon(icon)));
+  return out;
 }
+
+void TQtFrame::SetIcon(const TIconResource* icon) { setWindowIcon(icon ? IconWithAllSizes(*icon) : QIcon()); }
+
+namespace {
+
+// An accelerator's plain character code as keys: control characters are Ctrl + a letter.
+QKeySequence KeysOf(const TAccelerator& accel) {
+  if (accel.CharCode >= 1 && accel.CharCode <= 26)
+    return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_A + accel.CharCode - 1));
+  if (accel.CharCode > 32 && accel.CharCode < 127) return QKeySequence(QString(QChar(accel.CharCode)));
+  return {};
+}
+
+}  // namespace
 
 void TQtFrame::SetAccelerators(const TAcceleratorTable* table) {
   for (QShortcut* s : Shortcuts) delete s;
   Shortcuts.clear();
+  Accelerators = table;
+  ShowShortcutsInMenu();
   if (!table) return;
   for (const TAccelerator& accel : table->Entries) {
-    QKeySequence keys;
-    if (accel.CharCode >= 1 && accel.CharCode <= 26)  // control characters: Ctrl + letter
-      keys = QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_A + accel.CharCode - 1));
-    else if (accel.CharCode > 32 && accel.CharCode < 127)
-      keys = QKeySequence(QString(QChar(accel.CharCode)));
-    else
-      continue;
+    const QKeySequence keys = KeysOf(accel);
+    if (keys.isEmpty()) continue;
     auto* shortcut = new QShortcut(keys, this);
     int id = accel.Command;
     connect(shortcut, &QShortcut::activated, this, [this, id] { Host.Command(Frame, id); });
     Shortcuts.push_back(shortcut);
+  }
+}
+
+void TQtFrame::ShowShortcutsInMenu() {
+  for (QAction* action : menuBar()->findChildren<QAction*>()) {
+    if (action->isSeparator() || action->menu()) continue;
+    QKeySequence keys;
+    if (Accelerators)
+      for (const TAccelerator& accel : Accelerators->Entries)
+        if (accel.Command == action->data().toInt()) keys = KeysOf(accel);
+    // Shown in the menu; pressed, it is the window's shortcut that acts (the item's own
+    // binding is confined to its open menu, so the two never compete).
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcut(keys);
   }
 }
 

@@ -1,10 +1,12 @@
-// The frame window on Qt: a main window whose central widget is the client area the layer
-// paints, a menu bar built from the menu resource, accelerators as shortcuts.
+// The frame window on Qt: a main window whose central widget scrolls over the client area
+// the layer paints, a menu bar built from the menu resource, accelerators as shortcuts (and
+// shown beside their menu items), a status line for short notes.
 #pragma once
 
 #include "Backend.h"
 
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <vector>
@@ -12,18 +14,35 @@
 class TFrameWindow;
 class QShortcut;
 
+// The client area. It is at least as large as the view and grows to what the last paint
+// drew (plus the margin the drawing keeps on the left), so that a long quote can be
+// scrolled to instead of being cut off.
 class TQtClient : public QWidget {
 public:
   TQtClient(TBackendHost& host, TWindow& window, QWidget* parent);
   // Paints the client area into an image (for a paint the window system has not delivered).
   void PaintInto(QPaintDevice& device);
+  // The size the last paint's drawing needs.
+  QSize DrawingSize() const { return Drawing; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void PaintOn(QPainter& painter, QSize size);
   TBackendHost& Host;
   TWindow& Window;
+  QSize Drawing;
+};
+
+// The view over the client area: scroll bars when the drawing is larger than the window,
+// the wheel, the arrow keys, PgUp and PgDn (as any scroll area), and Home and End.
+class TQtClientView : public QScrollArea {
+public:
+  explicit TQtClientView(QWidget* parent);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TQtFrame : public QMainWindow {
@@ -33,19 +52,28 @@ public:
   void SetMenu(const TMenuResource* menu);
   void SetIcon(const TIconResource* icon);
   void SetAccelerators(const TAcceleratorTable* table);
+  void SetStatusText(const QString& text);
   std::vector<TMenuText> MenuTexts() const;
   TQtClient* Client() const { return ClientArea; }
+  TQtClientView* ClientView() const { return View; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // Shows each accelerator's keys beside the menu item of its command.
+  void ShowShortcutsInMenu();
+
   TBackendHost& Host;
   TFrameWindow& Frame;
+  TQtClientView* View;
   TQtClient* ClientArea;
+  const TAcceleratorTable* Accelerators = nullptr;
   std::vector<QShortcut*> Shortcuts;
 };
 
-// An icon resource as a Qt image (32 x 32, ARGB).
+// An icon resource as a Qt image (32 x 32, ARGB), and as an icon of every size it has.
 class QImage;
+class QIcon;
 QImage ImageFromIcon(const TIconResource& icon);
+QIcon IconWithAllSizes(const TIconResource& icon);

@@ -48,6 +48,7 @@ bool TQtDC::TextOut(int x, int y, const char* str, int count) {
   QString text = FromAnsi(std::string(str, n));
   QFontMetrics fm(Painter.font());
   Painter.drawText(QPoint(x, y + fm.ascent()), text);
+  Extent |= QRect(x, y, fm.horizontalAdvance(text), fm.height());
   return true;
 }
 

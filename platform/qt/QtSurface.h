@@ -20,9 +20,13 @@ public:
   void SelectObject(const TFont& font) override;
   int GetTextFace(int count, char* facename) const override;
 
+  // The cells of all text drawn so far (a window grows its scrollable area to hold them).
+  QRect Drawn() const { return Extent; }
+
 private:
   QPainter& Painter;
   QFont Original;
+  QRect Extent;
 };
 
 // A surface that owns its painter and image.

@@ -1,0 +1,154 @@
+// The main window as a desktop user meets it, on the real Qt backend (offscreen): a long
+// quote scrolls, a save leaves a note, the menu shows its keys, the icon has every size.
+#include "AppDriver.h"
+#include "AppHarness.h"
+#include "SharedState.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+QMainWindow* NativeFrame(TZUBWindow& w) { return static_cast<QMainWindow*>(w.GetNativeWidget()); }
+
+QScrollArea* ClientView(TZUBWindow& w) { return qobject_cast<QScrollArea*>(NativeFrame(w)->centralWidget()); }
+
+// A quote of `lines` numbered lines.
+std::string LongQuote(int lines) {
+  std::string quote;
+  for (int i = 1; i <= lines; ++i) quote += (i > 1 ? "\n" : "") + std::string("Line ") + std::to_string(i);
+  return quote;
+}
+
+// The frame's picture: client area, scroll bars, status line.
+void SaveFrameShot(TZUBWindow& w, const std::string& name) {
+  std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
+  NativeFrame(w)->grab().save(QString::fromStdString(std::string(ZUB_SCREENSHOT_DIR) + "/" + name));
+}
+
+// A 41-line quote in a window of ordinary size: the view scrolls to the record line with the
+// wheel, PgDn, End, and back with PgUp and Home.
+TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 1, "FontSize=-13\r\n");
+  dir.WriteData({LongQuote(41)});
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    NativeFrame(w)->resize(640, 400);
+    w.Invalidate();
+    w.PaintNow();
+    ProcessPendingEvents();  // the area grows to the drawing
+    ProcessPendingEvents();  // the view shows its scroll bars
+    QScrollArea* view = ClientView(w);
+    ASSERT_NE(view, nullptr) << "the client area sits in a scroll area";
+    QScrollBar* bar = view->verticalScrollBar();
+    const int drawn = view->widget()->height();
+    EXPECT_GT(drawn, 41 * 13) << "the client area holds the whole drawing";
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), drawn - view->viewport()->height());
+    EXPECT_EQ(bar->value(), 0);
+
+    QWidget* target = view->viewport();
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    const int afterWheel = bar->value();
+    EXPECT_GT(afterWheel, 0) << "the wheel scrolls down";
+
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0) << "Home";
+    QTest::keyClick(view, Qt::Key_PageDown);
+    const int page = bar->value();
+    EXPECT_GE(page, view->viewport()->height() / 2) << "PgDn scrolls about a page";
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "End";
+    SaveFrameShot(w, "long-quote-scrolled.png");
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), bar->maximum() - page) << "PgUp";
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0) << "Home";
+
+    // A short quote needs no scrolling: the area shrinks back to the view.
+    dir.WriteData({"Good day"});
+    w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+    w.PaintNow();
+    ProcessPendingEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A save says so on the status line, once the file is written; a save that fails leaves no
+// note behind, and the file holds the signature only.
+TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  TModalScript script;
+  script.ExpectBox("Cant write to output file!", "missing/MYSIG.TXT", MB_ICONSTOP);
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    w.PaintNow();
+    QStatusBar* line = NativeFrame(w)->statusBar();
+    EXPECT_EQ(line->currentMessage().toStdString(), "");
+    w.SendCommand(TZUBWindow::CmSaveSigFileId);
+    EXPECT_EQ(line->currentMessage().toStdString(), "") << "the command itself writes nothing";
+    ASSERT_TRUE(w.PaintNow());
+    const std::string note = line->currentMessage().toStdString();
+    EXPECT_EQ(note.rfind("Signature file written: MYSIG.TXT (", 0), 0u) << note;
+    EXPECT_EQ(dir.Read("MYSIG.TXT").find("written"), std::string::npos);
+    SaveFrameShot(w, "saved-note.png");
+
+    std::strcpy(DataPaths[SignaturePath], "missing/MYSIG.TXT");
+    w.SendCommand(TZUBWindow::CmSaveSigFileId);
+    ASSERT_TRUE(w.PaintNow());
+    EXPECT_EQ(line->currentMessage().toStdString(), "") << "no note for a save that failed";
+    ProcessPendingEvents();  // the failure's box
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(script.Seen(), 1u);
+}
+
+// The menu shows Ctrl+S and Ctrl+G beside their items, whose texts stay exact; each key
+// still runs its command once.
+TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    std::map<int, std::pair<std::string, QKeySequence>> items;
+    for (QAction* action : NativeFrame(w)->menuBar()->findChildren<QAction*>())
+      if (!action->isSeparator() && !action->menu())
+        items[action->data().toInt()] = {action->text().toStdString(), action->shortcut()};
+    EXPECT_EQ(items[TZUBWindow::CmSaveSigFileId], std::make_pair(std::string("&Save SigFile "), QKeySequence(Qt::CTRL | Qt::Key_S)));
+    EXPECT_EQ(items[TZUBWindow::CmGetNewQuoteId], std::make_pair(std::string("&Get new quote "), QKeySequence(Qt::CTRL | Qt::Key_G)));
+    EXPECT_EQ(items[TZUBWindow::CmExitId].second, QKeySequence());
+    EXPECT_EQ(items[TZUBWindow::CmPreviewFontId].second, QKeySequence());
+
+    QWidget* frame = NativeFrame(w);
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    dir.WriteData({"One", "Two", "Three"});
+    QTest::keyClick(frame, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(w.RecordCount, 3) << "Ctrl+G still draws a new quote";
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SaveRequested, 1) << "Ctrl+S still asks for a save";
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
