@@ -30,7 +30,7 @@ enum class TDialogItemKind {
   DefPushButton,  // the default push button, pressed by Enter
   AutoRadioButton,
   AutoCheckBox,
-  Edit,           // single line; WS_BORDER draws a frame; no ES_AUTOHSCROLL: typing stops at the visible width
+  Edit,           // single line; WS_BORDER draws a frame; scrolls sideways while typing
   LeftText,       // static text, left aligned
   CenterText,     // static text, centred
   BlackFrame,     // a rectangle drawn in the window frame colour

@@ -6,6 +6,7 @@
 #include "QtFrame.h"
 #include "QtText.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,19 +18,18 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QValidator>
 
 namespace {
 
-// Limits what can be typed into an edit: at most `MaxBytes` bytes of path, and, for an edit
-// that does not scroll horizontally, no more than its visible width. Text set by the
-// program may go beyond both and is never cut; the user can still shorten it, but nothing
-// typed makes a text that is over a limit any longer.
+// Limits what can be typed into an edit to `MaxBytes` bytes of path. Every edit scrolls
+// sideways while typing, as edits on today's desktops do, so a path longer than the edit is
+// wide can be typed whole. Text set by the program may go beyond the limit and is never cut;
+// the user can still shorten it, but nothing typed makes a text that is over the limit any
+// longer. A refused key sounds the bell, the edit's usual signal.
 class TEditLimit : public QValidator {
 public:
-  TEditLimit(QLineEdit* edit, bool scrolls) : QValidator(edit), Edit(edit), Scrolls(scrolls) {
+  explicit TEditLimit(QLineEdit* edit) : QValidator(edit) {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { Accepted = text; });
   }
   int MaxBytes = -1;
@@ -39,28 +39,13 @@ public:
   State validate(QString& input, int&) const override {
     if (MaxBytes >= 0) {
       const qsizetype bytes = QFile::encodeName(input).size();
-      if (bytes > MaxBytes && bytes > QFile::encodeName(Accepted).size()) return Invalid;
-    }
-    if (!Scrolls) {
-      const int width = Edit->fontMetrics().horizontalAdvance(input);
-      if (width > VisibleWidth() && width > Edit->fontMetrics().horizontalAdvance(Accepted)) return Invalid;
+      if (bytes > MaxBytes && bytes > QFile::encodeName(Accepted).size()) {
+        QApplication::beep();
+        return Invalid;
+      }
     }
     return Acceptable;
   }
-
-private:
-  int VisibleWidth() const {
-    QStyleOptionFrame option;
-    option.initFrom(Edit);
-    option.rect = Edit->rect();
-    option.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
-    QRect r = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, Edit);
-    QMargins m = Edit->textMargins();
-    return r.width() - m.left() - m.right() - 4;  // the line edit's own horizontal margin
-  }
-
-  QLineEdit* Edit;
-  bool Scrolls;
 };
 
 // "&x" marks a mnemonic; "&&" is an ampersand.
@@ -115,6 +100,19 @@ TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate&
       previousFocusable = widget;
     }
   }
+  for (QButtonGroup* radios : findChildren<QButtonGroup*>()) {
+    GiveTabStopToChecked(radios);
+    connect(radios, &QButtonGroup::buttonToggled, this, [radios] { GiveTabStopToChecked(radios); });
+  }
+}
+
+// Tab reaches a group of choices at its checked one (at the first while none is checked), as
+// dialogs on every desktop do; the arrow keys move within the group.
+void TQtDialog::GiveTabStopToChecked(QButtonGroup* radios) {
+  const QList<QAbstractButton*> buttons = radios->buttons();
+  QAbstractButton* stop = radios->checkedButton();
+  if (!stop && !buttons.isEmpty()) stop = buttons.front();
+  for (QAbstractButton* button : buttons) button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QRect TQtDialog::Place(const TDialogItem& item) const {
@@ -161,7 +159,7 @@ QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
     case TDialogItemKind::Edit: {
       auto* edit = new QLineEdit(this);
       edit->setFrame((item.Style & WS_BORDER) != 0);
-      edit->setValidator(new TEditLimit(edit, (item.Style & ES_AUTOHSCROLL) != 0));
+      edit->setValidator(new TEditLimit(edit));
       widget = edit;
       break;
     }

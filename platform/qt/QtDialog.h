@@ -45,6 +45,7 @@ protected:
 
 private:
   QWidget* MakeItem(const TDialogItem& item, QButtonGroup*& group);
+  static void GiveTabStopToChecked(QButtonGroup* radios);
   QRect Place(const TDialogItem& item) const;
 
   TBackendHost& Host;

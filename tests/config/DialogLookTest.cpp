@@ -9,6 +9,8 @@
 #include "ZubResources.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -95,39 +98,80 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     ExpectTemplateGeometry(modal, ZubDialogs[0]);
     ExpectDialogFont(modal);
-    // Tab goes through the edits, the buttons and AutoSpace in template order; the seven
-    // choices have no tab stop.
+    // Tab goes through the layout group (at its checked choice), the edits, the buttons and
+    // AutoSpace in template order.
     std::vector<std::string> chain;
-    QWidget* start = ControlOf(modal, 120);
+    QWidget* start = ControlOf(modal, 105);
     QWidget* w = start;
     do {
       if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->objectName().isEmpty())
         chain.push_back(w->objectName().toStdString());
       w = w->nextInFocusChain();
     } while (w && w != start && chain.size() < 40);
-    EXPECT_EQ(chain, (std::vector<std::string>{"ctl120", "ctl121", "ctl122", "ctl130", "ctl131", "ctl132",
-                                               "ctl140", "ctl2", "ctl123"}));
+    EXPECT_EQ(chain, (std::vector<std::string>{"ctl105", "ctl120", "ctl121", "ctl122", "ctl130", "ctl131",
+                                               "ctl132", "ctl140", "ctl2", "ctl123"}));
     SaveScreenshot(modal, "optdialog.png");
     Click(modal, IDCANCEL);
   });
   EXPECT_EQ(RunDialog(), IDCANCEL);
 }
 
-// The path edits do not scroll: typing stops at the visible width, while a path set by the
-// program (a Browse choice, the settings) may be longer than what shows.
-TEST_F(TDialogLook, TypingStopsAtTheEditsVisibleWidth) {
+// The dialog from the keyboard alone: Tab reaches the checked layout, the arrows choose
+// another, Tab goes on through the edits and buttons and comes round again, and Enter
+// presses OK. Each step is saved as a picture (keyboard-walk-NN.png).
+TEST_F(TDialogLook, KeyboardAloneChoosesTheLayoutAndConfirms) {
+  WriteValidSettings("BoxType=105\r\nLeadingNL=0\r\n");
+  std::vector<std::string> walk;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    QWidget* native = NativeOf(modal);
+    native->activateWindow();
+    QApplication::setActiveWindow(native);
+    int shot = 0;
+    auto press = [&](Qt::Key key) {
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr);
+      QTest::keyClick(focus, key);
+      focus = QApplication::focusWidget();
+      walk.push_back(focus ? focus->objectName().toStdString() : "<none>");
+      char name[32];
+      std::snprintf(name, sizeof name, "keyboard-walk-%02d.png", ++shot);
+      SaveScreenshot(modal, name);
+    };
+    ControlOf(modal, 123)->setFocus(Qt::TabFocusReason);  // AutoSpace, the last stop
+    press(Qt::Key_Tab);   // round to the layout group: its checked choice
+    press(Qt::Key_Down);  // the next choice in template order, checked at once
+    EXPECT_EQ(BoxType, 104);
+    press(Qt::Key_Tab);   // the address edit
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);   // the first Browse button
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);  // back to the group, at the choice now checked
+  }).Enter();
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(walk, (std::vector<std::string>{"ctl105", "ctl104", "ctl120", "ctl121", "ctl122", "ctl130", "ctl122",
+                                            "ctl121", "ctl120", "ctl104"}));
+  EXPECT_EQ(Key("BoxType"), "104");
+}
+
+// The path edits scroll while typing: a path longer than the edit is wide is typed whole,
+// while a path set by the program (a Browse choice, the settings) is shown whole too.
+TEST_F(TDialogLook, PathEditsScrollWhileTyping) {
   const std::string longPath = "/" + std::string(200, 'p') + ".adr";
+  const std::string typical = "/home/ada.quill/.config/zub/quotes/collected-quotes-of-the-twentieth-century.txt";
   WriteIni("[Config]\r\nAdressData=" + longPath + "\r\n");
   ModalScript script;
   script.Expect(TModalKind::Dialog)
       .Do([&](const TModalInfo& modal) { EXPECT_EQ(ControlOf<QLineEdit>(modal, 120)->text().toStdString(), longPath); })
-      .Type(121, std::string(120, 'W'))
+      .Do([&](const TModalInfo& modal) { ControlOf<QLineEdit>(modal, 121)->clear(); })
+      .Type(121, typical)
       .Do([&](const TModalInfo& modal) {
         QLineEdit* edit = ControlOf<QLineEdit>(modal, 121);
-        const QString typed = edit->text();
-        EXPECT_GT(typed.size(), 5);
-        EXPECT_LT(typed.size(), 120);
-        EXPECT_LE(edit->fontMetrics().horizontalAdvance(typed), edit->width());
+        EXPECT_EQ(edit->text().toStdString(), typical);
+        EXPECT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "longer than it is wide";
       })
       .PressCancel();
   EXPECT_EQ(RunDialog(), IDCANCEL);

@@ -164,7 +164,7 @@ TEST_F(DialogTest, TabOrderIsTemplateOrderOverTabStops) {
   TProbeDialog dialog;
   ModalScript script;
   script.Expect(TModalKind::Dialog, [&](const TModalInfo& m) {
-    QWidget* start = ModalScript::Control(m, AlphaRadio);
+    QWidget* start = ModalScript::Control(m, BetaRadio);
     std::vector<int> order;
     QWidget* w = start;
     do {
@@ -172,9 +172,14 @@ TEST_F(DialogTest, TabOrderIsTemplateOrderOverTabStops) {
         order.push_back(w->property("zubControlId").toInt());
       w = w->nextInFocusChain();
     } while (w && w != start && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{AlphaRadio, LimitedEdit, ScrollingEdit, NarrowEdit, CheckControl,
-                                       AcceptButton, IDCANCEL, IDOK}));
-    // Radio buttons without a tab stop are reached by arrows, never by Tab.
+    // Each group of choices is one stop, at its checked choice; the others are reached by
+    // the arrow keys, never by Tab.
+    EXPECT_EQ(order, (std::vector<int>{BetaRadio, OtherARadio, LimitedEdit, ScrollingEdit, NarrowEdit,
+                                       CheckControl, AcceptButton, IDCANCEL, IDOK}));
+    EXPECT_FALSE(ModalScript::Control(m, AlphaRadio)->focusPolicy() & Qt::TabFocus);
+    // Checking another choice moves the group's stop to it.
+    ControlAs<QAbstractButton>(m, GammaRadio)->click();
+    EXPECT_TRUE(ModalScript::Control(m, GammaRadio)->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(ModalScript::Control(m, BetaRadio)->focusPolicy() & Qt::TabFocus);
   }).PressCancel();
   dialog.Execute();
@@ -291,20 +296,18 @@ TEST_F(DialogTest, EditLimitsStopTypingButNotTheProgram) {
       .Type(ScrollingEdit, std::string(120, 'w'))
       .Type(NarrowEdit, std::string(60, 'w'))
       .Do([&](const TModalInfo& m) {
-        EXPECT_EQ(dialog.Scrolling->GetTextLen(), 120);  // scrolls: no width limit
-        int typed = dialog.Narrow->GetTextLen();
-        EXPECT_GT(typed, 0);
-        EXPECT_LT(typed, 60);  // no horizontal scrolling: typing stops at the visible width
+        // Every edit scrolls while typing, whatever its template says: no width limit.
+        EXPECT_EQ(dialog.Scrolling->GetTextLen(), 120);
+        EXPECT_EQ(dialog.Narrow->GetTextLen(), 60);
         auto* narrow = ControlAs<QLineEdit>(m, NarrowEdit);
-        EXPECT_LE(narrow->fontMetrics().horizontalAdvance(narrow->text()), narrow->width());
+        EXPECT_GT(narrow->fontMetrics().horizontalAdvance(narrow->text()), narrow->width());
       })
       .PressCancel();
   dialog.Execute();
 }
 
-// A text the program set beyond what may be typed (more characters than the limit, wider
-// than an edit that does not scroll) can still be shortened from the keyboard; only typing
-// that makes it longer is refused.
+// A text the program set beyond what may be typed (more characters than the limit) can still
+// be shortened from the keyboard; only typing that makes it longer is refused.
 TEST_F(DialogTest, OverlongTextSetByTheProgramCanBeShortenedNotLengthened) {
   struct TCase {
     const char* Name;
@@ -313,7 +316,6 @@ TEST_F(DialogTest, OverlongTextSetByTheProgramCanBeShortenedNotLengthened) {
   };
   const std::vector<TCase> cases = {
       {"beyond the character limit", LimitedEdit, "/a/path/longer/than/ten"},
-      {"wider than a narrow edit", NarrowEdit, std::string(60, 'w')},
   };
   TProbeDialog dialog;
   ModalScript script;
