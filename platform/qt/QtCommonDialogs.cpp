@@ -5,10 +5,13 @@
 #include "QtText.h"
 #include "Window.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QLineEdit>
 
 #include <cmath>
@@ -123,16 +126,53 @@ int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
   return IDOK;
 }
 
+namespace {
+
+// The face a logical font really gets on this system: "Courier" is an alias that fontconfig
+// resolves (to Liberation Mono, say), and the dialog lists only real faces. The size is the
+// points the pixel height stands for at 96 DPI, as the dialog lists point sizes.
+QFont FaceInUse(const LOGFONT& lf) {
+  const QFont asked = FontFromLogFont(lf);
+  const QFontInfo real(asked);
+  QFont face(real.family());
+  face.setWeight(asked.weight());
+  face.setItalic(asked.italic());
+  face.setUnderline(asked.underline());
+  face.setStrikeOut(asked.strikeOut());
+  const int pixels = asked.pixelSize() > 0 ? asked.pixelSize() : real.pixelSize();
+  if (pixels > 0) face.setPointSizeF(pixels * 72.0 / 96.0);
+  return face;
+}
+
+// The preview lines a frame up in columns, which only a fixed-pitch face keeps: the dialog
+// lists the fixed-pitch faces, with a box that shows every face when unticked. It starts
+// with every face when the font in use is a proportional one, so that it opens on it.
+void OfferFixedPitchFaces(QFontDialog& dialog, bool fixedOnly) {
+  auto* box = new QCheckBox(QStringLiteral("Fixed-pitch faces only"), &dialog);
+  box->setObjectName(QStringLiteral("fixedPitchOnly"));
+  box->setChecked(fixedOnly);
+  dialog.setOption(QFontDialog::MonospacedFonts, fixedOnly);
+  QObject::connect(box, &QCheckBox::toggled, &dialog, [&dialog](bool on) {
+    const QFont current = dialog.currentFont();
+    dialog.setOption(QFontDialog::MonospacedFonts, on);
+    dialog.setCurrentFont(current);
+  });
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+  else if (dialog.layout())
+    dialog.layout()->addWidget(box);
+}
+
+}  // namespace
+
 int TQtBackend::ChooseFont(TWindow* owner, TFontRequest& request) {
   QFontDialog dialog(WidgetOf(owner));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QStringLiteral("Font"));
-  if (request.Flags & CF_INITTOLOGFONTSTRUCT) {
-    QFont initial = FontFromLogFont(request.Initial);
-    // The dialog lists point sizes: give it the size the pixel height stands for.
-    if (initial.pixelSize() > 0) initial.setPointSizeF(initial.pixelSize() * 72.0 / 96.0);
-    dialog.setCurrentFont(initial);
-  }
+  const bool opensOnFont = (request.Flags & CF_INITTOLOGFONTSTRUCT) != 0;
+  const QFont initial = opensOnFont ? FaceInUse(request.Initial) : QFont();
+  OfferFixedPitchFaces(dialog, !opensOnFont || QFontInfo(initial).fixedPitch());
+  if (opensOnFont) dialog.setCurrentFont(initial);
 
   TModalInfo info;
   info.Kind = TModalKind::ChooseFont;

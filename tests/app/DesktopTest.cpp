@@ -5,6 +5,8 @@
 #include "SharedState.h"
 
 #include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -149,6 +151,36 @@ TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
     w.CloseWindow(0);
   });
   EXPECT_EQ(status, 0);
+}
+
+// With the stored "Courier", an alias the dialog does not list, the font dialog opens on the
+// face really in use, at its size; changing only the size keeps that face in ZUB.INI.
+TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0, "FontName=Courier\r\nFontSize=-13\r\n");
+  dir.WriteData();
+  const QString real = QFontInfo(QFont(QStringLiteral("Courier"))).family();
+  TModalScript script;
+  script.Expect(TModalKind::ChooseFont, [&](const TModalInfo& m) {
+    auto* dialog = qobject_cast<QFontDialog*>(NativeDialog(m));
+    ASSERT_NE(dialog, nullptr);
+    QFont current = dialog->currentFont();
+    EXPECT_EQ(current.family(), real);
+    EXPECT_EQ(current.pointSize(), 10);  // 13 pixels at 96 DPI
+    current.setPointSize(14);
+    dialog->setCurrentFont(current);
+    dialog->accept();
+  });
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    w.PaintNow();
+    w.SendCommand(TZUBWindow::CmPreviewFontId);
+    ASSERT_TRUE(w.PaintNow());
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+  const std::string ini = dir.Read("ZUB.INI");
+  EXPECT_EQ(SettingLine(ini, "FontName"), "FontName=" + real.toStdString());
+  EXPECT_EQ(SettingLine(ini, "FontSize"), "FontSize=-19");
 }
 
 }  // namespace

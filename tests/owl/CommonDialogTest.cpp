@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -138,6 +142,11 @@ TEST_F(FileDialogTest, ANewFileInAnExistingFolderIsAcceptedAMissingFolderIsNot) 
   EXPECT_EQ(std::string(data.FileName), Root + "/new.txt");
 }
 
+void SaveDialogShot(QWidget* dialog, const char* name) {
+  std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
+  dialog->grab().save(QString::fromStdString(std::string(ZUB_SCREENSHOT_DIR) + "/" + name), "PNG");
+}
+
 TEST(FontDialogTest, OpensOnTheLogFontAndReturnsTheChoice) {
   TFrameWindow owner(nullptr, "owner");
   TChooseFontDialog::TData data;
@@ -163,6 +172,46 @@ TEST(FontDialogTest, OpensOnTheLogFontAndReturnsTheChoice) {
   LOGFONT back{};
   EXPECT_TRUE(made.GetObject(back));
   EXPECT_EQ(std::memcmp(&back, &data.LogFont, sizeof back), 0);
+}
+
+// The dialog opens on the face a font really gets, not on an alias it does not list, at the
+// font's size; fixed-pitch faces are offered, every face when the font in use is proportional.
+TEST(FontDialogTest, OpensOnTheFaceInUseAndOffersFixedPitchFaces) {
+  struct TCase {
+    const char* Face;  // as stored
+    int Height;
+    bool FixedOnly;
+  };
+  for (const TCase& c : {TCase{"Courier", -13, true}, TCase{"Courier", 10, true}, TCase{"Liberation Serif", -16, false}}) {
+    SCOPED_TRACE(std::string(c.Face) + " " + std::to_string(c.Height));
+    TFrameWindow owner(nullptr, "owner");
+    TChooseFontDialog::TData data;
+    data.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FORCEFONTEXIST;
+    TFont(c.Face, c.Height).GetObject(data.LogFont);
+    const QString real = QFontInfo(QFont(QString::fromLatin1(c.Face))).family();
+    ModalScript script;
+    script.Expect(TModalKind::ChooseFont, [&](const TModalInfo& m) {
+      auto* dialog = static_cast<QFontDialog*>(m.Native);
+      const QFont current = dialog->currentFont();
+      EXPECT_EQ(current.family(), real);
+      EXPECT_NE(current.family().toStdString(), c.Face == std::string("Courier") ? "Courier" : "");
+      if (c.Height < 0) EXPECT_EQ(current.pointSize(), std::lround(-c.Height * 72.0 / 96.0));
+      else EXPECT_GT(current.pointSize(), 0);
+      auto* fixedOnly = dialog->findChild<QCheckBox*>("fixedPitchOnly");
+      ASSERT_NE(fixedOnly, nullptr);
+      EXPECT_EQ(fixedOnly->isChecked(), c.FixedOnly);
+      EXPECT_EQ(dialog->testOption(QFontDialog::MonospacedFonts), c.FixedOnly);
+      if (c.FixedOnly) {
+        if (c.Height < 0) SaveDialogShot(dialog, "font-dialog-on-font-in-use.png");
+        fixedOnly->click();  // every face, the current one kept
+        EXPECT_FALSE(dialog->testOption(QFontDialog::MonospacedFonts));
+        EXPECT_EQ(dialog->currentFont().family(), real);
+      }
+    }).PressOk();
+    TChooseFontDialog dialog(&owner, data);
+    ASSERT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(QString::fromLatin1(data.LogFont.lfFaceName), real) << "an unchanged choice keeps the face in use";
+  }
 }
 
 TEST(FontDialogTest, CancelLeavesTheRecord) {

@@ -9,10 +9,12 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -178,6 +180,9 @@ ModalScript& ModalScript::PickFont(const std::string& family, int pointSize, boo
     QFont font(QString::fromStdString(family), pointSize, bold ? QFont::Bold : QFont::Normal, italic);
     font.setUnderline(underline);
     font.setStrikeOut(strikeOut);
+    // A proportional face is listed once "Fixed-pitch faces only" is unticked, as a user does.
+    auto* fixedOnly = dialog->findChild<QCheckBox*>(QStringLiteral("fixedPitchOnly"));
+    if (fixedOnly && fixedOnly->isChecked() && !QFontInfo(font).fixedPitch()) fixedOnly->click();
     dialog->setCurrentFont(font);
     dialog->accept();
   });
