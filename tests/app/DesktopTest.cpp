@@ -159,9 +159,10 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
   TWorkDir dir;
   dir.WriteSettings(101, 0, "FontName=Courier\r\nFontSize=-13\r\n");
   dir.WriteData();
-  const QString real = QFontInfo(QFont(QStringLiteral("Courier"))).family();
+  QString real;  // what fontconfig makes of the alias, once Qt runs
   TModalScript script;
   script.Expect(TModalKind::ChooseFont, [&](const TModalInfo& m) {
+    real = QFontInfo(QFont(QStringLiteral("Courier"))).family();
     auto* dialog = qobject_cast<QFontDialog*>(NativeDialog(m));
     ASSERT_NE(dialog, nullptr);
     QFont current = dialog->currentFont();

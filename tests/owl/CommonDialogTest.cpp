@@ -188,9 +188,10 @@ TEST(FontDialogTest, OpensOnTheFaceInUseAndOffersFixedPitchFaces) {
     TChooseFontDialog::TData data;
     data.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FORCEFONTEXIST;
     TFont(c.Face, c.Height).GetObject(data.LogFont);
-    const QString real = QFontInfo(QFont(QString::fromLatin1(c.Face))).family();
+    QString real;  // what fontconfig makes of the face, once Qt runs
     ModalScript script;
     script.Expect(TModalKind::ChooseFont, [&](const TModalInfo& m) {
+      real = QFontInfo(QFont(QString::fromLatin1(c.Face))).family();
       auto* dialog = static_cast<QFontDialog*>(m.Native);
       const QFont current = dialog->currentFont();
       EXPECT_EQ(current.family(), real);
