@@ -1,5 +1,5 @@
 // Definitions of the application shell's globals.
-#include "AppState.h"
+#include "app/AppState.h"
 
 std::int16_t SaveRequested = 0;
 TChooseFontDialog::TData FontData;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "CommonDialogs.h"
+#include "owl/CommonDialogs.h"
 
 // 1 when the next paint writes the signature file as well; 0 from the main window's
 // construction, cleared by every paint and by "Get new quote".

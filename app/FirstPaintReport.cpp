@@ -1,5 +1,5 @@
 // The first-paint report for the start-up benchmark.
-#include "FirstPaintReport.h"
+#include "app/FirstPaintReport.h"
 
 #include <cstdlib>
 

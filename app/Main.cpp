@@ -1,7 +1,7 @@
 // The program's main function: the run mode from the command line, then the application.
-#include "Application.h"
-#include "RunMode.h"
-#include "ZUBApp.h"
+#include "app/RunMode.h"
+#include "app/ZUBApp.h"
+#include "owl/Application.h"
 
 int OwlMain(int argc, char* argv[]) {
   RunMode = RunInteractive;

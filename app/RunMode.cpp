@@ -1,5 +1,5 @@
 // Turns the command line into the run mode.
-#include "RunMode.h"
+#include "app/RunMode.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The application object: the main window with its title, icon, menu and accelerators.
-#include "ZUBApp.h"
+#include "app/ZUBApp.h"
 
-#include "ZUBWindow.h"
+#include "app/ZUBWindow.h"
 
 void TZUBApp::InitMainWindow() {
   EnableCtl3d(true);

@@ -1,7 +1,7 @@
 // TZUBApp: the application object, which builds the main window.
 #pragma once
 
-#include "Application.h"
+#include "owl/Application.h"
 
 class TZUBApp : public TApplication {
 public:

@@ -1,20 +1,20 @@
 // The main window's life: construction, start-up (first run, settings, data, display font,
 // run mode), closing and destruction.
-#include "ZUBWindow.h"
+#include "app/ZUBWindow.h"
 
 #include <memory>
 #include <string>
 
-#include "AppState.h"
-#include "Application.h"
-#include "ClientDC.h"
-#include "ConfigDialog.h"
-#include "DataFiles.h"
-#include "LineList.h"
-#include "RunMode.h"
-#include "SettingsFile.h"
-#include "SharedState.h"
-#include "Signature.h"
+#include "app/AppState.h"
+#include "app/RunMode.h"
+#include "engine/DataFiles.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "engine/Signature.h"
+#include "owl/Application.h"
+#include "owl/ClientDC.h"
+#include "settings/ConfigDialog.h"
+#include "settings/SettingsFile.h"
 
 TZUBWindow::TZUBWindow(TWindow* parent, const char* title) : TFrameWindow(parent, title, nullptr) {
   AddressLines = nullptr;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Font.h"
-#include "QuoteRecord.h"
-#include "Window.h"
+#include "engine/QuoteRecord.h"
+#include "owl/Font.h"
+#include "owl/Window.h"
 
 class TZUBWindow : public TFrameWindow, public TQuoteRecord {
 public:

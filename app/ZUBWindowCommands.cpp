@@ -1,22 +1,22 @@
 // The main window's response table, its six commands and its painting. Commands only change
 // state and ask for a repaint; every paint composes the whole signature afresh and, when a
 // save was asked for, writes the signature file in the same pass.
-#include "ZUBWindow.h"
+#include "app/ZUBWindow.h"
 
 #include <ctime>
 #include <memory>
 
-#include "AppState.h"
-#include "CommonDialogs.h"
-#include "ConfigDialog.h"
-#include "Cp1252.h"
-#include "DataFiles.h"
-#include "Dialog.h"
-#include "FirstPaintReport.h"
-#include "LineList.h"
-#include "SettingsFile.h"
-#include "SharedState.h"
-#include "Signature.h"
+#include "app/AppState.h"
+#include "app/FirstPaintReport.h"
+#include "engine/DataFiles.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "engine/Signature.h"
+#include "owl/CommonDialogs.h"
+#include "owl/Cp1252.h"
+#include "owl/Dialog.h"
+#include "settings/ConfigDialog.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 

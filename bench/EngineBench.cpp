@@ -12,12 +12,12 @@
 #include <limits>
 #include <string>
 
-#include "DataFiles.h"
-#include "LineList.h"
-#include "RecordingDC.h"
-#include "SharedState.h"
-#include "Signature.h"
-#include "TextPieces.h"
+#include "engine/DataFiles.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "engine/Signature.h"
+#include "engine/TextPieces.h"
+#include "owl/RecordingDC.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "DataFiles.h"
-#include "LineList.h"
-#include "SharedState.h"
+#include "engine/DataFiles.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
 
 extern char** environ;
 

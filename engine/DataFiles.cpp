@@ -1,5 +1,5 @@
 // The address and quote file loaders.
-#include "DataFiles.h"
+#include "engine/DataFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "LineList.h"
-#include "SharedState.h"
-#include "TextPieces.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "engine/TextPieces.h"
 
 namespace {
 

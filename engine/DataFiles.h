@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "QuoteRecord.h"
+#include "engine/QuoteRecord.h"
 
 // AddressLines becomes the lines of the file named by DataPaths[AddressPath]; empty when it
 // cannot be opened (a directory counts as such) or holds no line. The old nodes are not

@@ -1,5 +1,5 @@
 // The two global line lists and their upkeep.
-#include "LineList.h"
+#include "engine/LineList.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Storage for the settings in memory.
-#include "SharedState.h"
+#include "engine/SharedState.h"
 
 #include <cstring>
 
-#include "HostPath.h"
+#include "win/HostPath.h"
 
 char DataPaths[3][DataPathSize];
 std::int16_t BoxType = 101;

@@ -1,12 +1,12 @@
 // The signature layouts and the composer.
-#include "Signature.h"
+#include "engine/Signature.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "ReplaceFile.h"
-#include "SharedState.h"
+#include "engine/SharedState.h"
+#include "win/ReplaceFile.h"
 
 const char LeadingBlankMarker[] = "    ... [Leading blank line]";
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DC.h"
-#include "LineList.h"
-#include "QuoteRecord.h"
+#include "engine/LineList.h"
+#include "engine/QuoteRecord.h"
+#include "owl/DC.h"
 
 // Layout codes: the control numbers of the layout choices, stored as such in the settings.
 enum : int {

@@ -1,5 +1,5 @@
 // Text-mode reading of the data files, cut into pieces of at most 255 characters.
-#include "TextPieces.h"
+#include "engine/TextPieces.h"
 
 #include <unistd.h>
 
@@ -95,7 +95,7 @@ inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, s
 }
 #endif
 
-#include "ChunkScanLoop.inc"
+#include "engine/ChunkScanLoop.inc"
 
 }  // namespace Baseline
 
@@ -118,7 +118,7 @@ inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, s
   return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cz), _mm256_cmpeq_epi8(hi, cz))) != 0;
 }
 
-#include "ChunkScanLoop.inc"
+#include "engine/ChunkScanLoop.inc"
 
 }  // namespace Avx2
 #pragma GCC pop_options

@@ -1,5 +1,5 @@
 // The main window's menu "COMMANDS" and the accelerator table of the same name.
-#include "ZubResources.h"
+#include "resources/ZubResources.h"
 
 namespace {
 

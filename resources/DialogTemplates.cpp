@@ -1,6 +1,6 @@
 // The dialog templates "OPTDIALOG" (the options dialog) and "ABOUTDLG" (the About box).
 // Positions and sizes are dialog units; the item order is the tab order.
-#include "ZubResources.h"
+#include "resources/ZubResources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A minimal PNG writer for icon resources: IHDR, PLTE, tRNS, one IDAT of stored deflate
 // blocks, IEND.
-#include "IconPng.h"
+#include "resources/IconPng.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // mask), for desktops that want the program's icon as a file.
 #pragma once
 
-#include "ResourceTypes.h"
+#include "owl/ResourceTypes.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // zub-icon-png: writes the program's icon "ZUBICON" to the PNG file named on the command line.
-#include "IconPng.h"
-#include "ZubResources.h"
+#include "resources/IconPng.h"
+#include "resources/ZubResources.h"
 
 #include <cerrno>
 #include <cstdio>

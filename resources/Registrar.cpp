@@ -1,6 +1,6 @@
 // Makes the program's resources known to its module before main runs, as linking a compiled
 // resource file would.
-#include "ZubResources.h"
+#include "resources/ZubResources.h"
 
 namespace {
 

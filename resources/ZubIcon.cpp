@@ -1,5 +1,5 @@
 // The program's icon "ZUBICON": a sheet of writing with a red quill, 32 x 32 in 16 colours.
-#include "ZubResources.h"
+#include "resources/ZubResources.h"
 
 #include <array>
 #include <cstdint>

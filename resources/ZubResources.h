@@ -2,7 +2,7 @@
 // the dialog templates "OPTDIALOG" and "ABOUTDLG" and the icon "ZUBICON".
 #pragma once
 
-#include "ResourceTypes.h"
+#include "owl/ResourceTypes.h"
 
 // Linking target zub_resources registers all of these with the program's module before main
 // runs; the arrays are exposed for tools (the icon writer) and for tests that read them.

@@ -1,11 +1,11 @@
 // The options dialog: filling it from the settings file, the layout and AutoSpace choices,
 // the Browse buttons and the checks and writes of OK.
-#include "ConfigDialog.h"
+#include "settings/ConfigDialog.h"
 
-#include "Cp1252.h"
-#include "RunTime.h"
-#include "SettingsFile.h"
-#include "SharedState.h"
+#include "engine/SharedState.h"
+#include "owl/Cp1252.h"
+#include "settings/SettingsFile.h"
+#include "win/RunTime.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // dialog record its three Browse buttons share.
 #pragma once
 
-#include "CommonDialogs.h"
-#include "Controls.h"
-#include "Dialog.h"
+#include "owl/CommonDialogs.h"
+#include "owl/Controls.h"
+#include "owl/Dialog.h"
 
 // The file name buffer of FileDialogData: room for a path of 255 characters, as much as the
 // path edits and the settings hold.

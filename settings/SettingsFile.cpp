@@ -1,12 +1,12 @@
 // The settings operations over the private-profile functions and the run time's extras.
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Profile.h"
-#include "RunTime.h"
-#include "SharedState.h"
+#include "engine/SharedState.h"
+#include "win/Profile.h"
+#include "win/RunTime.h"
 
 TStartupDirectory StartupDirectory;
 

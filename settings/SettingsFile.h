@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 // The drive and full directory current at start-up.
 struct TStartupDirectory {

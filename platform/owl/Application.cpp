@@ -1,8 +1,8 @@
 // TApplication: builds the main window, shows it and runs the message loop.
-#include "Application.h"
+#include "owl/Application.h"
 
-#include "Layer.h"
-#include "Window.h"
+#include "owl/Layer.h"
+#include "owl/Window.h"
 
 namespace {
 TApplication* CurrentApplication = nullptr;

@@ -4,9 +4,9 @@
 // the inline members of its headers and plain data, so it links nothing of the layer.
 #pragma once
 
-#include "DC.h"
-#include "ResourceTypes.h"
-#include "TestHooks.h"
+#include "owl/DC.h"
+#include "owl/ResourceTypes.h"
+#include "owl/TestHooks.h"
 
 #include <memory>
 #include <string>

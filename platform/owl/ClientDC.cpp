@@ -1,7 +1,7 @@
 // TClientDC: forwards to the backend's surface for the window's client area.
-#include "ClientDC.h"
+#include "owl/ClientDC.h"
 
-#include "Layer.h"
+#include "owl/Layer.h"
 
 TClientDC::TClientDC(TWindow& window) : Surface(Layer::Backend().ClientSurface(window)) {}
 

@@ -6,7 +6,7 @@
 // and the next paint redraws the whole client area anyway.
 #pragma once
 
-#include "DC.h"
+#include "owl/DC.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The file-open and font dialogs: records in, backend run, results and errors out.
-#include "CommonDialogs.h"
+#include "owl/CommonDialogs.h"
 
-#include "Layer.h"
+#include "owl/Layer.h"
 
 #include <cstring>
 #include <unistd.h>

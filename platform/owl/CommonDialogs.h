@@ -18,7 +18,7 @@
 // Without a display both print that they need one and return IDCANCEL (Error CDERR_NOBACKEND).
 #pragma once
 
-#include "Window.h"
+#include "owl/Window.h"
 
 #include <string>
 #include <utility>

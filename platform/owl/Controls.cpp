@@ -1,9 +1,9 @@
 // Controls bound by number: their state lives in the backend's widgets while the dialog
 // runs, and in the object before (applied at set-up).
-#include "Controls.h"
+#include "owl/Controls.h"
 
-#include "Dialog.h"
-#include "Layer.h"
+#include "owl/Dialog.h"
+#include "owl/Layer.h"
 
 #include <algorithm>
 #include <cstring>

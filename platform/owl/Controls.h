@@ -5,7 +5,7 @@
 // GetText answer with the state the controls had when it closed.
 #pragma once
 
-#include "Window.h"
+#include "owl/Window.h"
 
 #include <string>
 

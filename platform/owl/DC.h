@@ -2,7 +2,7 @@
 // through. The Qt backend implements it over a painter; tests use a recording surface.
 #pragma once
 
-#include "WinTypes.h"
+#include "win/WinTypes.h"
 
 class TFont;
 

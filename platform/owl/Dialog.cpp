@@ -1,7 +1,7 @@
 // TDialog: modal runs through the backend and the base response table (IDOK, IDCANCEL).
-#include "Dialog.h"
+#include "owl/Dialog.h"
 
-#include "Layer.h"
+#include "owl/Layer.h"
 
 namespace {
 const TResponseEntry<TDialog> DialogTable[] = {

@@ -21,7 +21,7 @@
 // needs one and returns IDCANCEL without running SetupWindow.
 #pragma once
 
-#include "Window.h"
+#include "owl/Window.h"
 
 class TDialog : public TWindow {
 public:

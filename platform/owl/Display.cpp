@@ -1,5 +1,5 @@
 // The display decision, from the environment and a connect() to the X server's socket.
-#include "Display.h"
+#include "owl/Display.h"
 
 #include <cerrno>
 #include <cstddef>

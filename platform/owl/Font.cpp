@@ -1,5 +1,5 @@
 // TFont: validates and keeps a logical font's description.
-#include "Font.h"
+#include "owl/Font.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 //   catch (const TXGdi&) { /* keep DisplayFont */ }
 #pragma once
 
-#include "OwlTypes.h"
+#include "owl/OwlTypes.h"
 
 #include <stdexcept>
 #include <string>

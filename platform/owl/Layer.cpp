@@ -1,13 +1,13 @@
 // The layer's core: the backend choice (console, or the Qt module loaded on first need), the
 // host the backend calls back, the posted-message queue, command routing and the test hooks.
-#include "Layer.h"
+#include "owl/Layer.h"
 
-#include "Application.h"
-#include "ConsoleBackend.h"
-#include "Controls.h"
-#include "Dialog.h"
-#include "Display.h"
-#include "Window.h"
+#include "console/ConsoleBackend.h"
+#include "owl/Application.h"
+#include "owl/Controls.h"
+#include "owl/Dialog.h"
+#include "owl/Display.h"
+#include "owl/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +174,7 @@ TBackend& Backend() {
     std::fprintf(stderr, "zub: cannot open the display backend: %s\n", why.c_str());
     std::exit(1);
   }
-  static TConsoleBackend console;
+  static TConsoleBackend console(HostObject);
   Current = &console;
   return *Current;
 }

@@ -2,7 +2,7 @@
 // Not for the program.
 #pragma once
 
-#include "Backend.h"
+#include "owl/Backend.h"
 
 class TWindow;
 class TFrameWindow;

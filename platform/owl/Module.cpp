@@ -1,5 +1,5 @@
 // The program's module: the registered resource sets, searched newest first.
-#include "Module.h"
+#include "owl/Module.h"
 
 #include <cstring>
 #include <vector>

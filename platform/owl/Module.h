@@ -2,7 +2,7 @@
 // every resource registered (ResourceTypes.h says how a resource library registers them).
 #pragma once
 
-#include "ResourceTypes.h"
+#include "owl/ResourceTypes.h"
 
 class TModule {
 public:

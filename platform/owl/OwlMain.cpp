@@ -1,5 +1,5 @@
 // The class library's start-up: main hands the command line to the program's OwlMain.
-#include "Application.h"
+#include "owl/Application.h"
 
 int main(int argc, char* argv[]) {
   SetOwlCommandLine(argc, argv);

@@ -2,7 +2,7 @@
 // of the shared Windows subset (WinTypes.h).
 #pragma once
 
-#include "WinTypes.h"
+#include "win/WinTypes.h"
 
 #include <cstdint>
 

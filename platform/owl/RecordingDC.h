@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "DC.h"
+#include "owl/DC.h"
 
 class TRecordingDC : public TDC {
 public:

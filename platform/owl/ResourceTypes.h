@@ -18,7 +18,7 @@
 // by name, case-sensitively; the data is referenced, never copied, so it must be static.
 #pragma once
 
-#include "OwlTypes.h"
+#include "owl/OwlTypes.h"
 
 #include <cstddef>
 #include <cstdint>

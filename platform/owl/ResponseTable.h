@@ -14,7 +14,7 @@
 // recorded (TEventInfo::Dispatch) once Find has answered true.
 #pragma once
 
-#include "OwlTypes.h"
+#include "owl/OwlTypes.h"
 
 #include <cstddef>
 #include <functional>

@@ -10,7 +10,7 @@
 //   SetModalHook([](const TModalInfo& m) { ... });   // SetModalHook(nullptr) removes it
 #pragma once
 
-#include "OwlTypes.h"
+#include "owl/OwlTypes.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // TWindow and TFrameWindow: ownership of children, creation through the backend, closing,
 // invalidation, posted messages and message boxes.
-#include "Window.h"
+#include "owl/Window.h"
 
-#include "Application.h"
-#include "Layer.h"
+#include "owl/Application.h"
+#include "owl/Layer.h"
 
 #include <algorithm>
 #include <cstring>

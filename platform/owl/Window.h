@@ -11,10 +11,10 @@
 // client area through the backend into a PNG; a paint runs for it) and MenuTexts().
 #pragma once
 
-#include "DC.h"
-#include "Module.h"
-#include "OwlTypes.h"
-#include "ResponseTable.h"
+#include "owl/DC.h"
+#include "owl/Module.h"
+#include "owl/OwlTypes.h"
+#include "owl/ResponseTable.h"
 
 #include <string>
 #include <vector>

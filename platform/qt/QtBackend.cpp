@@ -1,13 +1,13 @@
 // The Qt backend: frames, the message loop, template dialogs and message boxes; the entry
 // point the layer looks up with dlsym.
-#include "QtBackend.h"
+#include "qt/QtBackend.h"
 
-#include "Dialog.h"
-#include "QtDialog.h"
-#include "QtFrame.h"
-#include "QtSurface.h"
-#include "QtText.h"
-#include "Window.h"
+#include "owl/Dialog.h"
+#include "owl/Window.h"
+#include "qt/QtDialog.h"
+#include "qt/QtFrame.h"
+#include "qt/QtSurface.h"
+#include "qt/QtText.h"
 
 #include <QApplication>
 #include <QFont>

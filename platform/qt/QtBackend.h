@@ -6,7 +6,7 @@
 //   surfaces     QPainter with the window's fonts; client-area surfaces measure, draw unseen
 #pragma once
 
-#include "Backend.h"
+#include "owl/Backend.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,9 +1,9 @@
 // The file-open and font dialogs on Qt: non-native QFileDialog and QFontDialog.
-#include "QtBackend.h"
+#include "qt/QtBackend.h"
 
-#include "QtFont.h"
-#include "QtText.h"
-#include "Window.h"
+#include "owl/Window.h"
+#include "qt/QtFont.h"
+#include "qt/QtText.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Template dialogs: building the widgets, routing clicks, Enter, Escape and close, and the
 // state of the controls by number.
-#include "QtDialog.h"
+#include "qt/QtDialog.h"
 
-#include "Dialog.h"
-#include "QtFrame.h"
-#include "QtText.h"
+#include "owl/Dialog.h"
+#include "qt/QtFrame.h"
+#include "qt/QtText.h"
 
 #include <QApplication>
 #include <QButtonGroup>

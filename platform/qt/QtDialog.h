@@ -2,7 +2,7 @@
 // the dialog's font, in template (= tab) order, bound by control number.
 #pragma once
 
-#include "Backend.h"
+#include "owl/Backend.h"
 
 #include <QDialog>
 #include <QHash>

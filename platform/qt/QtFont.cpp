@@ -1,8 +1,8 @@
 // LOGFONT ↔ QFont. A negative height is the character (em) height in pixels; a positive one
 // the cell height, fitted by measuring; 0 keeps Qt's default size.
-#include "QtFont.h"
+#include "qt/QtFont.h"
 
-#include "QtText.h"
+#include "qt/QtText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

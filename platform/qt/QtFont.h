@@ -2,7 +2,7 @@
 // dialog's answer. Logical units are pixels at 96 DPI.
 #pragma once
 
-#include "WinTypes.h"
+#include "win/WinTypes.h"
 
 #include <QFont>
 

@@ -1,9 +1,9 @@
 // Frame window, client area, menu bar and accelerators on Qt.
-#include "QtFrame.h"
+#include "qt/QtFrame.h"
 
-#include "QtSurface.h"
-#include "QtText.h"
-#include "Window.h"
+#include "owl/Window.h"
+#include "qt/QtSurface.h"
+#include "qt/QtText.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -3,7 +3,7 @@
 // shown beside their menu items), a status line for short notes.
 #pragma once
 
-#include "Backend.h"
+#include "owl/Backend.h"
 
 #include <QMainWindow>
 #include <QScrollArea>

@@ -1,10 +1,10 @@
 // TDC over a QPainter: metrics from QFontMetrics, text at its top left corner, face names
 // as fontconfig resolved them.
-#include "QtSurface.h"
+#include "qt/QtSurface.h"
 
-#include "Font.h"
-#include "QtFont.h"
-#include "QtText.h"
+#include "owl/Font.h"
+#include "qt/QtFont.h"
+#include "qt/QtText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // outside paint (measures like the window, draws into an image nobody sees).
 #pragma once
 
-#include "DC.h"
+#include "owl/DC.h"
 
 #include <QFont>
 #include <QImage>

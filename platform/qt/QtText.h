@@ -2,7 +2,7 @@
 // paths. Converted for display only; the layer keeps the bytes.
 #pragma once
 
-#include "Cp1252.h"
+#include "owl/Cp1252.h"
 
 #include <QFile>
 #include <QString>

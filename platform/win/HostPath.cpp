@@ -1,5 +1,5 @@
 // Host file names for the program's own spellings of paths.
-#include "HostPath.h"
+#include "win/HostPath.h"
 
 #include <dirent.h>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // Reading and editing initialization-file text in one pass over its bytes.
-#include "IniText.h"
+#include "win/IniText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "WinTypes.h"
+#include "win/WinTypes.h"
 
 // The value of `key` in the first section named `section` (names without regard to case), with
 // blanks around it removed and one pair of matching outer quotes stripped; nothing when the

@@ -1,5 +1,5 @@
 // The private-profile functions as thin file wrappers over the in-memory reader and editor.
-#include "Profile.h"
+#include "win/Profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "HostPath.h"
-#include "IniText.h"
-#include "ReplaceFile.h"
+#include "win/HostPath.h"
+#include "win/IniText.h"
+#include "win/ReplaceFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read or written per call, the file named relative to the current directory.
 #pragma once
 
-#include "WinTypes.h"
+#include "win/WinTypes.h"
 
 // Copies the value of `key` in `section` of `file` into `buf` (at most size - 1 characters and
 // a terminator) and returns the number of characters copied. A missing file, section or key

@@ -1,5 +1,5 @@
 // Whole-or-nothing file replacement.
-#include "ReplaceFile.h"
+#include "win/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The C run time's extras over the host's POSIX calls.
-#include "RunTime.h"
+#include "win/RunTime.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "HostPath.h"
-#include "ReplaceFile.h"
+#include "win/HostPath.h"
+#include "win/ReplaceFile.h"
 
 int FileAccess(const char* path, int mode) {
   if (!path || !*path) return -1;

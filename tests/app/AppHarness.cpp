@@ -1,5 +1,5 @@
 // The in-process harness: modal script, working directory, program run.
-#include "AppHarness.h"
+#include "tests/app/AppHarness.h"
 
 #include <QDialog>
 #include <QWidget>

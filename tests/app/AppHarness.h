@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "Dialog.h"
-#include "RunMode.h"
-#include "ModalScript.h"
-#include "TempDir.h"
-#include "TestHooks.h"
-#include "ZUBApp.h"
-#include "ZUBWindow.h"
+#include "app/AppState.h"
+#include "app/RunMode.h"
+#include "app/ZUBApp.h"
+#include "app/ZUBWindow.h"
+#include "owl/Dialog.h"
+#include "owl/TestHooks.h"
+#include "tests/files/TempDir.h"
+#include "tests/support/ModalScript.h"
 
 class QDialog;
 

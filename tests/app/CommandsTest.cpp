@@ -1,6 +1,6 @@
 // The main window's commands and painting on the real Qt backend (offscreen): what each
 // command changes, what the next paint draws and writes, and the dialogs they run.
-#include "AppHarness.h"
+#include "tests/app/AppHarness.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "ConfigDialog.h"
-#include "LineList.h"
-#include "RecordingDC.h"
-#include "SharedState.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "owl/RecordingDC.h"
+#include "settings/ConfigDialog.h"
 
 namespace {
 

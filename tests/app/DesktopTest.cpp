@@ -1,8 +1,8 @@
 // The main window as a desktop user meets it, on the real Qt backend (offscreen): a long
 // quote scrolls, a save leaves a note, the menu shows its keys, the icon has every size.
-#include "AppDriver.h"
-#include "AppHarness.h"
-#include "SharedState.h"
+#include "engine/SharedState.h"
+#include "tests/app/AppHarness.h"
+#include "tests/support/AppDriver.h"
 
 #include <QApplication>
 #include <QFontDialog>

@@ -1,12 +1,12 @@
 // Start-up on the real Qt backend (offscreen): the order of its messages and dialogs on a
 // first run, the data and font steps, and what the automatic modes do with a display.
-#include "AppHarness.h"
-#include "ConfigDialog.h"
+#include "settings/ConfigDialog.h"
+#include "tests/app/AppHarness.h"
 
 #include <cstring>
 
-#include "LineList.h"
-#include "SharedState.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
 
 namespace {
 

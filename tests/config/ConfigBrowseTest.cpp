@@ -1,7 +1,7 @@
 // The three Browse buttons: the shared file dialog record, each dialog starting from the last
 // choice, the start-up directory made current again after every Browse, and paths too long
 // for the settings refused instead of cut.
-#include "ConfigFixture.h"
+#include "tests/config/ConfigFixture.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The options dialog on the real Qt widgets: what it reads when it opens, what OK checks,
 // creates and writes, its four messages, and what Cancel leaves behind.
-#include "ConfigFixture.h"
+#include "tests/config/ConfigFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

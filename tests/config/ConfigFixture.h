@@ -3,12 +3,12 @@
 // record emptied, and helpers to write and read its ZUB.INI and files.
 #pragma once
 
-#include "../files/TempDir.h"
-#include "ConfigDialog.h"
-#include "DialogSteps.h"
-#include "Profile.h"
-#include "SettingsFile.h"
-#include "SharedState.h"
+#include "engine/SharedState.h"
+#include "settings/ConfigDialog.h"
+#include "settings/SettingsFile.h"
+#include "tests/config/DialogSteps.h"
+#include "tests/files/TempDir.h"
+#include "win/Profile.h"
 
 #include <gtest/gtest.h>
 

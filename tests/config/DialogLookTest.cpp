@@ -3,10 +3,10 @@
 // layout group framed, tab order as in the template, the About box's icon; and the menu's
 // exact texts on a frame. The dialog tests save screenshots under the build tree
 // (screenshots/) for a person to look at.
-#include "AppDriver.h"
-#include "Application.h"
-#include "ConfigFixture.h"
-#include "ZubResources.h"
+#include "owl/Application.h"
+#include "resources/ZubResources.h"
+#include "tests/config/ConfigFixture.h"
+#include "tests/support/AppDriver.h"
 
 #include <QAction>
 #include <QApplication>

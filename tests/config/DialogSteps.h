@@ -2,9 +2,9 @@
 // controls by number, clicks, typing into the path edits, the stop boxes.
 #pragma once
 
-#include "Cp1252.h"
-#include "ModalScript.h"
-#include "OwlTypes.h"
+#include "owl/Cp1252.h"
+#include "owl/OwlTypes.h"
+#include "tests/support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

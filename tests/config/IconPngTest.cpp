@@ -1,9 +1,9 @@
 // The icon written as a PNG (what the install puts in the desktop's icon theme) decodes, with
 // an independent decoder, to exactly the icon's pixels, transparency included; the tool that
 // writes it at build time.
-#include "../files/TempDir.h"
-#include "IconPng.h"
-#include "ZubResources.h"
+#include "resources/IconPng.h"
+#include "resources/ZubResources.h"
+#include "tests/files/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

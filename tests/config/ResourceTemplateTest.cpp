@@ -1,8 +1,8 @@
 // The resources as the program needs them: every control of the two dialog templates (kind,
 // number, text, place, size, style, order), the menu's exact texts and commands, the
 // accelerators, the icon, and their registration with the program's module.
-#include "Module.h"
-#include "ZubResources.h"
+#include "owl/Module.h"
+#include "resources/ZubResources.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include <sys/stat.h>
 
-#include "RunProgram.h"
-#include "TempDir.h"
+#include "tests/e2e/RunProgram.h"
+#include "tests/files/TempDir.h"
 
 namespace {
 

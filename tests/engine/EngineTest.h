@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DataFiles.h"
-#include "LineList.h"
-#include "SharedState.h"
-#include "TempDir.h"
+#include "engine/DataFiles.h"
+#include "engine/LineList.h"
+#include "engine/SharedState.h"
+#include "tests/files/TempDir.h"
 
 inline void SetDataPath(int entry, const std::string& path) {
   ASSERT_LT(path.size(), static_cast<std::size_t>(DataPathSize));

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "EngineTest.h"
-#include "TextPieces.h"
+#include "engine/TextPieces.h"
+#include "tests/engine/EngineTest.h"
 
 // Names the instruction set in test output.
 void PrintTo(TScanInstructions set, std::ostream* os) {

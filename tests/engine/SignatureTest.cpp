@@ -1,9 +1,9 @@
 // The signature layouts, their rows on the surface, and the saved signature file.
 #include <sys/stat.h>
 
-#include "EngineTest.h"
-#include "RecordingDC.h"
-#include "Signature.h"
+#include "engine/Signature.h"
+#include "owl/RecordingDC.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Host file names for the program's DOS-style spellings.
-#include "HostPath.h"
+#include "win/HostPath.h"
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "tests/files/TempDir.h"
 
 TEST(HostPath, BackslashesBecomeSlashesAndCaseVariantsAreFound) {
   TTempDir dir;

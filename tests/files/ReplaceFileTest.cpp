@@ -1,10 +1,10 @@
 // Whole-or-nothing replacement of files: the signature and settings files rely on it.
-#include "ReplaceFile.h"
+#include "win/ReplaceFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempDir.h"
+#include "tests/files/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 // The file-open and font dialogs on the Qt backend: paths chosen, refused and remembered,
 // the current directory they leave, and the LOGFONT a font choice gives.
-#include "ModalScript.h"
+#include "tests/support/ModalScript.h"
 
-#include "CommonDialogs.h"
-#include "Font.h"
+#include "owl/CommonDialogs.h"
+#include "owl/Font.h"
 
 #include <gtest/gtest.h>
 

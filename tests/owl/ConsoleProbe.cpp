@@ -1,13 +1,13 @@
 // A small program on the layer for the console tests: each mode does one thing users meet
 // without a display, then says whether Qt got into the process.
-#include "Application.h"
-#include "ClientDC.h"
-#include "CommonDialogs.h"
-#include "Dialog.h"
-#include "Font.h"
-#include "TestHooks.h"
-#include "TestResources.h"
-#include "Window.h"
+#include "owl/Application.h"
+#include "owl/ClientDC.h"
+#include "owl/CommonDialogs.h"
+#include "owl/Dialog.h"
+#include "owl/Font.h"
+#include "owl/TestHooks.h"
+#include "owl/Window.h"
+#include "tests/owl/TestResources.h"
 
 #include <cstdio>
 #include <cstring>

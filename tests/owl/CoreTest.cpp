@@ -1,12 +1,12 @@
 // The layer without a backend that shows: response tables, fonts, resource lookup, the
 // file dialog's record, and the display decision.
-#include "CommonDialogs.h"
-#include "Cp1252.h"
-#include "Dialog.h"
-#include "Display.h"
-#include "Font.h"
-#include "Module.h"
-#include "Window.h"
+#include "owl/CommonDialogs.h"
+#include "owl/Cp1252.h"
+#include "owl/Dialog.h"
+#include "owl/Display.h"
+#include "owl/Font.h"
+#include "owl/Module.h"
+#include "owl/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Template dialogs on the Qt backend: the widgets a template becomes, modal results, radio
 // groups, check boxes, edit limits and the response-table route of clicks.
-#include "ModalScript.h"
-#include "TestResources.h"
+#include "tests/owl/TestResources.h"
+#include "tests/support/ModalScript.h"
 
-#include "Controls.h"
-#include "Dialog.h"
+#include "owl/Controls.h"
+#include "owl/Dialog.h"
 
 #include <gtest/gtest.h>
 

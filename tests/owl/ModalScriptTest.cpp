@@ -1,10 +1,10 @@
 // The test helper's own safety net: what a script does with modals it did not expect, and
 // with a modal its step left open. These must fail the test, never hang it.
-#include "ModalScript.h"
-#include "TestResources.h"
+#include "tests/owl/TestResources.h"
+#include "tests/support/ModalScript.h"
 
-#include "Dialog.h"
-#include "Window.h"
+#include "owl/Dialog.h"
+#include "owl/Window.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

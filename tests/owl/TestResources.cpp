@@ -1,7 +1,7 @@
 // The layer tests' resources, registered explicitly (TModule::Register).
-#include "TestResources.h"
+#include "tests/owl/TestResources.h"
 
-#include "Module.h"
+#include "owl/Module.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // accelerator table and an icon, registered under names the program does not use.
 #pragma once
 
-#include "ResourceTypes.h"
+#include "owl/ResourceTypes.h"
 
 // Colour of the test icon's body (palette index 12) and of its top row (index 0).
 constexpr COLORREF TestIconBody = 0x0000FF;  // red

@@ -1,13 +1,13 @@
 // Frame windows and the application on the Qt backend: start-up order, the message loop,
 // menus, icons, accelerators, painting through TDC at the right pixels, message boxes.
-#include "AppDriver.h"
-#include "ModalScript.h"
-#include "TestResources.h"
+#include "tests/owl/TestResources.h"
+#include "tests/support/AppDriver.h"
+#include "tests/support/ModalScript.h"
 
-#include "Application.h"
-#include "ClientDC.h"
-#include "Font.h"
-#include "Window.h"
+#include "owl/Application.h"
+#include "owl/ClientDC.h"
+#include "owl/Font.h"
+#include "owl/Window.h"
 
 #include <gtest/gtest.h>
 

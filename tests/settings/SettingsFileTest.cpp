@@ -1,5 +1,5 @@
 // The settings operations on a real ".\ZUB.INI" in a temporary current directory.
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "SharedState.h"
-#include "TempDir.h"
+#include "engine/SharedState.h"
+#include "tests/files/TempDir.h"
 
 namespace fs = std::filesystem;
 

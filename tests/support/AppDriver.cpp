@@ -1,9 +1,9 @@
 // RunAppWithSteps: the layer's shown-hook runs the steps before the message loop takes over.
-#include "AppDriver.h"
+#include "tests/support/AppDriver.h"
 
-#include "Application.h"
-#include "TestHooks.h"
-#include "Window.h"
+#include "owl/Application.h"
+#include "owl/TestHooks.h"
+#include "owl/Window.h"
 
 #include <gtest/gtest.h>
 

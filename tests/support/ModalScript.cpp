@@ -1,7 +1,7 @@
 // ModalScript: steps run from the layer's modal hook; a deadline rejects what stays open.
-#include "ModalScript.h"
+#include "tests/support/ModalScript.h"
 
-#include "OwlTypes.h"
+#include "owl/OwlTypes.h"
 
 #include <gtest/gtest.h>
 

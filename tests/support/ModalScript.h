@@ -18,7 +18,7 @@
 // Needs the Qt backend (QT_QPA_PLATFORM=offscreen in the test's environment).
 #pragma once
 
-#include "TestHooks.h"
+#include "owl/TestHooks.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // The in-memory reader and editor of initialization-file text, case by case.
-#include "IniText.h"
+#include "win/IniText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The private-profile functions on real files in a temporary directory.
-#include "Profile.h"
+#include "win/Profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/files/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // The run time's extras: file tests, current directory, file creation.
-#include "RunTime.h"
+#include "win/RunTime.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/files/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -3,12 +3,16 @@
 //   dialogs        one line on stderr that a display is needed, IDCANCEL
 //   surfaces       no text metrics, draw nothing
 //   message loop   runs posted messages; when it would wait for a user, says so, status 1
+// Like the Qt backend it reaches the layer only through TBackendHost, so it sits beside
+// platform/qt and links nothing of the layer's core.
 #pragma once
 
-#include "Backend.h"
+#include "owl/Backend.h"
 
 class TConsoleBackend : public TBackend {
 public:
+  explicit TConsoleBackend(TBackendHost& host) : Host(host) {}
+
   const char* Name() const override { return "console"; }
   bool Shows() const override { return false; }
 
@@ -44,5 +48,6 @@ public:
   void SetTextLimit(TDialog&, int, int) override {}
 
 private:
+  TBackendHost& Host;
   bool Quit = false;
 };

@@ -1,10 +1,9 @@
 // The console backend: what a run without a display prints and answers.
-#include "ConsoleBackend.h"
+#include "console/ConsoleBackend.h"
 
-#include "Cp1252.h"
-#include "Font.h"
-#include "Layer.h"
-#include "Window.h"
+#include "owl/Cp1252.h"
+#include "owl/Font.h"
+#include "owl/Window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +44,7 @@ std::unique_ptr<TDC> TConsoleBackend::ClientSurface(TWindow&) { return std::make
 int TConsoleBackend::RunLoop() {
   // Nothing is shown, so nothing but posted messages can happen: run them all.
   Quit = false;
-  Layer::RunPosted();
+  Host.RunPostedMessages();
   if (Quit) return 0;
   // The queue is empty and the main window is still there: only a user could go on, and no
   // user can see this window.
