@@ -11,18 +11,6 @@
 
 class TZUBWindow : public TFrameWindow, public TQuoteRecord {
 public:
-  // The commands of the menu "COMMANDS".
-  enum : int {
-    CmExitId = 150,
-    CmPreviewFontId = 151,
-    CmSaveSigFileId = 152,
-    CmGetNewQuoteId = 153,
-    CmConfigureId = 154,
-    CmAboutId = 155,
-    // Posted by a paint whose save failed: the message is shown once the paint has ended.
-    CmSaveFailedId = 199,
-  };
-
   TZUBWindow(TWindow* parent, const char* title);
   ~TZUBWindow() override;
 

@@ -15,19 +15,20 @@
 #include "owl/CommonDialogs.h"
 #include "owl/Cp1252.h"
 #include "owl/Dialog.h"
+#include "resources/ZubIds.h"
 #include "settings/ConfigDialog.h"
 #include "settings/SettingsFile.h"
 
 namespace {
 
 const TResponseEntry<TZUBWindow> ResponseTable[] = {
-    {TZUBWindow::CmAboutId, &TZUBWindow::CmAbout},
-    {TZUBWindow::CmConfigureId, &TZUBWindow::CmConfigure},
-    {TZUBWindow::CmExitId, &TZUBWindow::CmExit},
-    {TZUBWindow::CmPreviewFontId, &TZUBWindow::CmPreviewFont},
-    {TZUBWindow::CmSaveSigFileId, &TZUBWindow::CmSaveSigFile},
-    {TZUBWindow::CmGetNewQuoteId, &TZUBWindow::CmGetNewQuote},
-    {TZUBWindow::CmSaveFailedId, &TZUBWindow::CmSaveFailed},
+    {CM_ABOUT, &TZUBWindow::CmAbout},
+    {CM_CONFIGURE, &TZUBWindow::CmConfigure},
+    {CM_EXIT, &TZUBWindow::CmExit},
+    {CM_PREVIEWFONT, &TZUBWindow::CmPreviewFont},
+    {CM_SAVESIGFILE, &TZUBWindow::CmSaveSigFile},
+    {CM_GETNEWQUOTE, &TZUBWindow::CmGetNewQuote},
+    {CM_SAVEFAILED, &TZUBWindow::CmSaveFailed},
 };
 
 }  // namespace
@@ -51,7 +52,7 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
     // Never a modal box inside a paint: say it once the paint has ended.
     SaveFailedPath = DataPaths[SignaturePath];
     SetStatusText("");
-    PostMessage(WM_COMMAND, CmSaveFailedId);
+    PostMessage(WM_COMMAND, CM_SAVEFAILED);
   } else if (SaveRequested) {
     NoteSaved(DataPaths[SignaturePath]);
   }

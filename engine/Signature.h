@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/LayoutCodes.h"
 #include "engine/LineList.h"
 #include "engine/QuoteRecord.h"
 #include "owl/DC.h"
 
-// Layout codes: the control numbers of the layout choices, stored as such in the settings.
-enum : int {
-  BoxPlusMinus = 101,
-  BoxStar = 102,
-  BoxTilde = 103,
-  BoxRaw = 104,
-  BoxPlate = 105,
-  BoxTwoLines = 106,
-  BoxThreeLines = 107,
-};
 
 // The preview's marker for the leading blank line; never written to the file.
 extern const char LeadingBlankMarker[];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "owl/ResourceTypes.h"
+#include "resources/ZubIds.h"
 
 // Linking target zub_resources registers all of these with the program's module before main
 // runs; the arrays are exposed for tools (the icon writer) and for tests that read them.
@@ -10,11 +11,3 @@ extern const TMenuResource ZubMenus[1];
 extern const TAcceleratorTable ZubAccelerators[1];
 extern const TDialogTemplate ZubDialogs[2];
 extern const TIconResource ZubIcons[1];
-
-// Command numbers of the menu "COMMANDS".
-constexpr int CM_EXIT = 150;
-constexpr int CM_PREVIEWFONT = 151;
-constexpr int CM_SAVESIGFILE = 152;
-constexpr int CM_GETNEWQUOTE = 153;
-constexpr int CM_CONFIGURE = 154;
-constexpr int CM_ABOUT = 155;

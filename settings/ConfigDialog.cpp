@@ -4,6 +4,7 @@
 
 #include "engine/SharedState.h"
 #include "owl/Cp1252.h"
+#include "resources/ZubIds.h"
 #include "settings/SettingsFile.h"
 #include "win/RunTime.h"
 
@@ -19,18 +20,18 @@ const char* const PathTooLongText =
 namespace {
 
 const TResponseEntry<TConfigDialog> ResponseTable[] = {
-    {130, &TConfigDialog::CmBrowseAddress},
-    {131, &TConfigDialog::CmBrowseQuotes},
-    {132, &TConfigDialog::CmBrowseSignature},
-    {140, &TConfigDialog::CmAccept},
-    {101, &TConfigDialog::CmPlusMinusBox},
-    {102, &TConfigDialog::CmStarBox},
-    {103, &TConfigDialog::CmTildeBox},
-    {104, &TConfigDialog::CmRaw},
-    {105, &TConfigDialog::CmPlate},
-    {106, &TConfigDialog::CmTwoLines},
-    {107, &TConfigDialog::CmThreeLines},
-    {123, &TConfigDialog::CmAutoSpace},
+    {IDC_BROWSEADDRESS, &TConfigDialog::CmBrowseAddress},
+    {IDC_BROWSEQUOTES, &TConfigDialog::CmBrowseQuotes},
+    {IDC_BROWSESIGNATURE, &TConfigDialog::CmBrowseSignature},
+    {IDC_OK, &TConfigDialog::CmAccept},
+    {BoxPlusMinus, &TConfigDialog::CmPlusMinusBox},
+    {BoxStar, &TConfigDialog::CmStarBox},
+    {BoxTilde, &TConfigDialog::CmTildeBox},
+    {BoxRaw, &TConfigDialog::CmRaw},
+    {BoxPlate, &TConfigDialog::CmPlate},
+    {BoxTwoLines, &TConfigDialog::CmTwoLines},
+    {BoxThreeLines, &TConfigDialog::CmThreeLines},
+    {IDC_AUTOSPACE, &TConfigDialog::CmAutoSpace},
 };
 
 // One path setting into its edit control and its DataPaths entry.
@@ -51,21 +52,21 @@ void TakeText(const TEdit* edit, char (&path)[DataPathSize]) {
 }  // namespace
 
 TConfigDialog::TConfigDialog(TWindow* parent, TResId resId) : TDialog(parent, resId) {
-  BrowseAddressButton = new TButton(this, 130);
-  BrowseQuotesButton = new TButton(this, 131);
-  BrowseSignatureButton = new TButton(this, 132);
-  OkButton = new TButton(this, 140);
-  PlusMinusBoxChoice = new TRadioButton(this, 101);
-  StarBoxChoice = new TRadioButton(this, 102);
-  TildeBoxChoice = new TRadioButton(this, 103);
-  RawChoice = new TRadioButton(this, 104);
-  PlateChoice = new TRadioButton(this, 105);
-  TwoLinesChoice = new TRadioButton(this, 106);
-  ThreeLinesChoice = new TRadioButton(this, 107);
-  AutoSpaceBox = new TCheckBox(this, 123);
-  AddressEdit = new TEdit(this, 120, DataPathSize);
-  QuotesEdit = new TEdit(this, 121, DataPathSize);
-  SignatureEdit = new TEdit(this, 122, DataPathSize);
+  BrowseAddressButton = new TButton(this, IDC_BROWSEADDRESS);
+  BrowseQuotesButton = new TButton(this, IDC_BROWSEQUOTES);
+  BrowseSignatureButton = new TButton(this, IDC_BROWSESIGNATURE);
+  OkButton = new TButton(this, IDC_OK);
+  PlusMinusBoxChoice = new TRadioButton(this, BoxPlusMinus);
+  StarBoxChoice = new TRadioButton(this, BoxStar);
+  TildeBoxChoice = new TRadioButton(this, BoxTilde);
+  RawChoice = new TRadioButton(this, BoxRaw);
+  PlateChoice = new TRadioButton(this, BoxPlate);
+  TwoLinesChoice = new TRadioButton(this, BoxTwoLines);
+  ThreeLinesChoice = new TRadioButton(this, BoxThreeLines);
+  AutoSpaceBox = new TCheckBox(this, IDC_AUTOSPACE);
+  AddressEdit = new TEdit(this, IDC_ADDRESSEDIT, DataPathSize);
+  QuotesEdit = new TEdit(this, IDC_QUOTESEDIT, DataPathSize);
+  SignatureEdit = new TEdit(this, IDC_SIGNATUREEDIT, DataPathSize);
 }
 
 TConfigDialog::~TConfigDialog() = default;
@@ -76,12 +77,12 @@ bool TConfigDialog::Find(TEventInfo& ev) {
 
 TRadioButton* TConfigDialog::ChoiceFor(int boxType) const {
   switch (boxType) {
-    case 102: return StarBoxChoice;
-    case 103: return TildeBoxChoice;
-    case 104: return RawChoice;
-    case 105: return PlateChoice;
-    case 106: return TwoLinesChoice;
-    case 107: return ThreeLinesChoice;
+    case BoxStar: return StarBoxChoice;
+    case BoxTilde: return TildeBoxChoice;
+    case BoxRaw: return RawChoice;
+    case BoxPlate: return PlateChoice;
+    case BoxTwoLines: return TwoLinesChoice;
+    case BoxThreeLines: return ThreeLinesChoice;
     default: return PlusMinusBoxChoice;  // 101, and any code outside the seven
   }
 }
@@ -171,13 +172,13 @@ void TConfigDialog::CmBrowseAddress() { Browse("Select Address File", AddressEdi
 void TConfigDialog::CmBrowseQuotes() { Browse("Select Data File", QuotesEdit); }
 void TConfigDialog::CmBrowseSignature() { Browse("Select Signature File", SignatureEdit); }
 
-void TConfigDialog::CmPlusMinusBox() { BoxType = 101; }
-void TConfigDialog::CmStarBox() { BoxType = 102; }
-void TConfigDialog::CmTildeBox() { BoxType = 103; }
-void TConfigDialog::CmRaw() { BoxType = 104; }
-void TConfigDialog::CmPlate() { BoxType = 105; }
-void TConfigDialog::CmTwoLines() { BoxType = 106; }
-void TConfigDialog::CmThreeLines() { BoxType = 107; }
+void TConfigDialog::CmPlusMinusBox() { BoxType = BoxPlusMinus; }
+void TConfigDialog::CmStarBox() { BoxType = BoxStar; }
+void TConfigDialog::CmTildeBox() { BoxType = BoxTilde; }
+void TConfigDialog::CmRaw() { BoxType = BoxRaw; }
+void TConfigDialog::CmPlate() { BoxType = BoxPlate; }
+void TConfigDialog::CmTwoLines() { BoxType = BoxTwoLines; }
+void TConfigDialog::CmThreeLines() { BoxType = BoxThreeLines; }
 
 void TConfigDialog::CmAutoSpace() {
   LeadingNL = AutoSpaceBox->GetCheck() == BF_CHECKED ? 1 : 0;

@@ -36,7 +36,7 @@ public:
   void SetupWindow() override;
   bool Find(TEventInfo& ev) override;
 
-  // OK (140): checks the three files, creates a missing signature file, writes the settings
+  // OK (IDC_OK): checks the three files, creates a missing signature file, writes the settings
   // and closes with IDOK; a failed check shows its message and leaves the dialog open.
   void CmAccept();
   void CmBrowseAddress();

@@ -15,6 +15,7 @@
 #include "app/ZUBWindow.h"
 #include "owl/Dialog.h"
 #include "owl/TestHooks.h"
+#include "resources/ZubIds.h"
 #include "tests/files/TempDir.h"
 #include "tests/support/ModalScript.h"
 
@@ -58,7 +59,7 @@ public:
   bool Exists(const std::string& name) const { return std::filesystem::exists(Dir / name); }
 
   // ZUB.INI naming the three default files, with this layout and leading-line switch.
-  void WriteSettings(int boxType = 101, int leadingNL = 1, const std::string& extra = "") const;
+  void WriteSettings(int boxType = BoxPlusMinus, int leadingNL = 1, const std::string& extra = "") const;
   // The address "Elm Rd.", "Bonn" and a quote file of the given records.
   void WriteData(const std::vector<std::string>& records = {"Good day"}) const;
 

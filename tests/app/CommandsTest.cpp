@@ -12,6 +12,7 @@
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
 #include "owl/RecordingDC.h"
+#include "resources/ZubIds.h"
 #include "settings/ConfigDialog.h"
 
 namespace {
@@ -30,11 +31,11 @@ int Interactive(std::function<void(TZUBWindow&)> steps) {
 
 TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               EXPECT_FALSE(dir.Exists("MYSIG.TXT"));  // previews never write
-              EXPECT_TRUE(w.SendCommand(TZUBWindow::CmSaveSigFileId));
+              EXPECT_TRUE(w.SendCommand(CM_SAVESIGFILE));
               EXPECT_EQ(SaveRequested, 1);
               EXPECT_FALSE(dir.Exists("MYSIG.TXT"));  // the command itself writes nothing
               ASSERT_TRUE(w.PaintNow());
@@ -51,14 +52,14 @@ TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
 
 TEST(Commands, GetNewQuoteDropsAPendingSaveAndDrawsAfresh) {
   TWorkDir dir;
-  dir.WriteSettings(104, 0);
+  dir.WriteSettings(BoxRaw, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               EXPECT_EQ(w.RecordCount, 1);
               dir.Write("ZUBADR.TXT", "Lindenweg 1\n");
               dir.WriteData({"Same", "Same", "Same"});
-              w.SendCommand(TZUBWindow::CmSaveSigFileId);
-              w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+              w.SendCommand(CM_SAVESIGFILE);
+              w.SendCommand(CM_GETNEWQUOTE);
               EXPECT_EQ(SaveRequested, 0);
               EXPECT_TRUE(w.IsPaintPending());
               ASSERT_TRUE(w.PaintNow());
@@ -96,7 +97,7 @@ class PaintRows : public testing::TestWithParam<TRowCase> {};
 TEST_P(PaintRows, MarkerLayoutAndRecordLineAtTheirRows) {
   const TRowCase& c = GetParam();
   TWorkDir dir;
-  dir.WriteSettings(101, c.LeadingNL);
+  dir.WriteSettings(BoxPlusMinus, c.LeadingNL);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               TRecordingDC dc;
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaintRows,
 
 TEST(Commands, PaintShowsTheSignatureOnScreen) {
   TWorkDir dir;
-  dir.WriteSettings(101, 1, "FontSize=-13\r\n");
+  dir.WriteSettings(BoxPlusMinus, 1, "FontSize=-13\r\n");
   dir.WriteData();
   const std::string shot = std::string(ZUB_SCREENSHOT_DIR) + "/app-main-window.png";
   std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
@@ -177,7 +178,7 @@ TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               const std::string before = dir.Read("ZUB.INI");
               TFont* old = w.DisplayFont;
-              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              w.SendCommand(CM_PREVIEWFONT);
               EXPECT_NE(w.DisplayFont, old);
               EXPECT_EQ(w.FontChanged, 1);
               EXPECT_EQ(FontData.LogFont.lfHeight, -24);
@@ -203,7 +204,7 @@ TEST(PreviewFont, CancelRepaintsAndWritesNothing) {
               const std::string before = dir.Read("ZUB.INI");
               const LOGFONT lf = FontData.LogFont;
               TFont* old = w.DisplayFont;
-              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              w.SendCommand(CM_PREVIEWFONT);
               EXPECT_EQ(w.DisplayFont, old);
               EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
               EXPECT_TRUE(w.IsPaintPending());
@@ -229,7 +230,7 @@ TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
               const std::string before = dir.Read("ZUB.INI");
               const LOGFONT lf = FontData.LogFont;
               TFont* old = w.DisplayFont;
-              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              w.SendCommand(CM_PREVIEWFONT);
               EXPECT_EQ(w.DisplayFont, old);
               EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 10);
               EXPECT_EQ(w.FontChanged, 0);
@@ -261,7 +262,7 @@ TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
               w.Paint(dc, true, rect);
               EXPECT_EQ(dc.Selections, 0);
               EXPECT_EQ(dir.Read("ZUB.INI"), before);
-              w.SendCommand(TZUBWindow::CmPreviewFontId);
+              w.SendCommand(CM_PREVIEWFONT);
               ASSERT_NE(w.DisplayFont, nullptr);
               ASSERT_TRUE(w.PaintNow());
               EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "FontSize"), "FontSize=-16");
@@ -273,13 +274,13 @@ TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
 // The options dialog: only a confirmed dialog asks for a repaint, which shows its layout.
 TEST(Configure, CancelAsksForNoRepaint) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   TModalScript script;
   script.Expect(TModalKind::Dialog, RejectModal);
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               const std::string before = dir.Read("ZUB.INI");
-              w.SendCommand(TZUBWindow::CmConfigureId);
+              w.SendCommand(CM_CONFIGURE);
               EXPECT_FALSE(w.IsPaintPending());
               EXPECT_EQ(dir.Read("ZUB.INI"), before);
               w.CloseWindow(0);
@@ -289,7 +290,7 @@ TEST(Configure, CancelAsksForNoRepaint) {
 
 TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   dir.Write("OTHER.TXT", "Other words\n");
   TModalScript script;
@@ -298,12 +299,12 @@ TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->GetResId(), "OPTDIALOG");
     dialog->TildeBoxChoice->SetCheck(BF_CHECKED);
-    dialog->SendCommand(103);  // the Tilde Box choice, as its click sends it
+    dialog->SendCommand(BoxTilde);  // the Tilde Box choice, as its click sends it
     dialog->QuotesEdit->SetText("OTHER.TXT");
-    dialog->SendCommand(140);  // OK
+    dialog->SendCommand(IDC_OK);  // OK
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
-              w.SendCommand(TZUBWindow::CmConfigureId);
+              w.SendCommand(CM_CONFIGURE);
               EXPECT_TRUE(w.IsPaintPending());
               const std::string ini = dir.Read("ZUB.INI");
               EXPECT_EQ(SettingLine(ini, "BoxType"), "BoxType=103");
@@ -314,7 +315,7 @@ TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
               ASSERT_GE(dc.Calls.size(), 5u);
               EXPECT_EQ(dc.Calls[0].Text, "\xB4~~~~~~~~~~`");
               EXPECT_EQ(dc.Calls[4].Text, "| Good day |");  // the quote loaded before
-              w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+              w.SendCommand(CM_GETNEWQUOTE);
               ASSERT_NE(QuoteLines, nullptr);
               EXPECT_STREQ(QuoteLines->text, "Other words");
               w.CloseWindow(0);
@@ -334,7 +335,7 @@ TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
     m.Dialog->SendCommand(IDOK);
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
-              w.SendCommand(TZUBWindow::CmAboutId);
+              w.SendCommand(CM_ABOUT);
               EXPECT_FALSE(w.IsPaintPending());
               w.CloseWindow(0);
             }),
@@ -362,7 +363,7 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               window = &w;
-              w.SendCommand(TZUBWindow::CmSaveSigFileId);
+              w.SendCommand(CM_SAVESIGFILE);
               ASSERT_TRUE(w.PaintNow());
               EXPECT_EQ(script.Seen(), 0u);  // no box inside the paint
               paintEnded = true;
@@ -384,7 +385,7 @@ TEST_P(Closing, EndsWithoutAQuestion) {
   TModalScript script;  // expects no modal at all
   EXPECT_EQ(Interactive([](TZUBWindow& w) {
               if (GetParam() == 0)
-                w.SendCommand(TZUBWindow::CmExitId);
+                w.SendCommand(CM_EXIT);
               else
                 w.PostMessage(WM_CLOSE);
             }),
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Closing, testing::Values(0, 1),
 // Ctrl+S and Ctrl+G reach the commands through the attached accelerator table.
 TEST(Accelerators, CtrlSSavesAndCtrlGDrawsANewQuote) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               auto* widget = static_cast<QWidget*>(w.GetNativeWidget());

@@ -1,6 +1,7 @@
 // The main window as a desktop user meets it, on the real Qt backend (offscreen): a long
 // quote scrolls, a save leaves a note, the menu shows its keys, the icon has every size.
 #include "engine/SharedState.h"
+#include "resources/ZubIds.h"
 #include "tests/app/AppHarness.h"
 #include "tests/support/AppDriver.h"
 
@@ -44,7 +45,7 @@ void SaveFrameShot(TZUBWindow& w, const std::string& name) {
 // wheel, PgDn, End, and back with PgUp and Home.
 TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
   TWorkDir dir;
-  dir.WriteSettings(101, 1, "FontSize=-13\r\n");
+  dir.WriteSettings(BoxPlusMinus, 1, "FontSize=-13\r\n");
   dir.WriteData({LongQuote(41)});
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     NativeFrame(w)->resize(640, 400);
@@ -84,7 +85,7 @@ TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
 
     // A short quote needs no scrolling: the area shrinks back to the view.
     dir.WriteData({"Good day"});
-    w.SendCommand(TZUBWindow::CmGetNewQuoteId);
+    w.SendCommand(CM_GETNEWQUOTE);
     w.PaintNow();
     ProcessPendingEvents();
     EXPECT_EQ(bar->maximum(), 0);
@@ -97,7 +98,7 @@ TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
 // note behind, and the file holds the signature only.
 TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   TModalScript script;
   script.ExpectBox("Cant write to output file!", "missing/MYSIG.TXT", MB_ICONSTOP);
@@ -105,7 +106,7 @@ TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
     w.PaintNow();
     QStatusBar* line = NativeFrame(w)->statusBar();
     EXPECT_EQ(line->currentMessage().toStdString(), "");
-    w.SendCommand(TZUBWindow::CmSaveSigFileId);
+    w.SendCommand(CM_SAVESIGFILE);
     EXPECT_EQ(line->currentMessage().toStdString(), "") << "the command itself writes nothing";
     ASSERT_TRUE(w.PaintNow());
     const std::string note = line->currentMessage().toStdString();
@@ -114,7 +115,7 @@ TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
     SaveFrameShot(w, "saved-note.png");
 
     std::strcpy(DataPaths[SignaturePath], "missing/MYSIG.TXT");
-    w.SendCommand(TZUBWindow::CmSaveSigFileId);
+    w.SendCommand(CM_SAVESIGFILE);
     ASSERT_TRUE(w.PaintNow());
     EXPECT_EQ(line->currentMessage().toStdString(), "") << "no note for a save that failed";
     ProcessPendingEvents();  // the failure's box
@@ -128,17 +129,17 @@ TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
 // still runs its command once.
 TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     std::map<int, std::pair<std::string, QKeySequence>> items;
     for (QAction* action : NativeFrame(w)->menuBar()->findChildren<QAction*>())
       if (!action->isSeparator() && !action->menu())
         items[action->data().toInt()] = {action->text().toStdString(), action->shortcut()};
-    EXPECT_EQ(items[TZUBWindow::CmSaveSigFileId], std::make_pair(std::string("&Save SigFile "), QKeySequence(Qt::CTRL | Qt::Key_S)));
-    EXPECT_EQ(items[TZUBWindow::CmGetNewQuoteId], std::make_pair(std::string("&Get new quote "), QKeySequence(Qt::CTRL | Qt::Key_G)));
-    EXPECT_EQ(items[TZUBWindow::CmExitId].second, QKeySequence());
-    EXPECT_EQ(items[TZUBWindow::CmPreviewFontId].second, QKeySequence());
+    EXPECT_EQ(items[CM_SAVESIGFILE], std::make_pair(std::string("&Save SigFile "), QKeySequence(Qt::CTRL | Qt::Key_S)));
+    EXPECT_EQ(items[CM_GETNEWQUOTE], std::make_pair(std::string("&Get new quote "), QKeySequence(Qt::CTRL | Qt::Key_G)));
+    EXPECT_EQ(items[CM_EXIT].second, QKeySequence());
+    EXPECT_EQ(items[CM_PREVIEWFONT].second, QKeySequence());
 
     QWidget* frame = NativeFrame(w);
     frame->activateWindow();
@@ -157,7 +158,7 @@ TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
 // face really in use, at its size; changing only the size keeps that face in ZUB.INI.
 TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0, "FontName=Courier\r\nFontSize=-13\r\n");
+  dir.WriteSettings(BoxPlusMinus, 0, "FontName=Courier\r\nFontSize=-13\r\n");
   dir.WriteData();
   QString real;  // what fontconfig makes of the alias, once Qt runs
   TModalScript script;
@@ -174,7 +175,7 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
   });
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     w.PaintNow();
-    w.SendCommand(TZUBWindow::CmPreviewFontId);
+    w.SendCommand(CM_PREVIEWFONT);
     ASSERT_TRUE(w.PaintNow());
     w.CloseWindow(0);
   });

@@ -7,6 +7,7 @@
 
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
+#include "resources/ZubIds.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ExpectOptionsDialog(TModalScript& script, int button) {
     ASSERT_NE(m.Dialog, nullptr);
     EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
     EXPECT_EQ(m.Title, "ZUB Configuration");
-    m.Dialog->SendCommand(button);  // 140: the dialog's OK; IDCANCEL: Cancel
+    m.Dialog->SendCommand(button);  // IDC_OK: the dialog's OK; IDCANCEL: Cancel
   });
 }
 
@@ -50,7 +51,7 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
   dir.WriteData();
   TModalScript script;
   script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
-  ExpectOptionsDialog(script, 140);
+  ExpectOptionsDialog(script, IDC_OK);
 
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     EXPECT_TRUE(dir.Exists("ZUB.INI"));
@@ -107,7 +108,7 @@ TEST_P(StartupFont, MadeFromTheSettingsInEveryMode) {
   const auto& [font, mode] = GetParam();
   {
     TWorkDir dir;
-    dir.WriteSettings(101, 1, font.Keys);
+    dir.WriteSettings(BoxPlusMinus, 1, font.Keys);
     dir.WriteData();
     TModalScript script;
     if (mode == RunAuto) script.ExpectBox("Good day\n", "Todays Signature File:", MB_OK);
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Startup, FontThatCannotBeMadeLeavesNoDisplayFontAndGoesOn) {
   TWorkDir dir;
-  dir.WriteSettings(101, 0, "FontSize=99999\r\n");
+  dir.WriteSettings(BoxPlusMinus, 0, "FontSize=99999\r\n");
   dir.WriteData();
   TModalScript script;
   script.ExpectBox("Font Error", "", MB_OK);
@@ -162,7 +163,7 @@ TEST(Startup, FontThatCannotBeMadeLeavesNoDisplayFontAndGoesOn) {
 // the whole record, and a failed save replaces the report with its own stop box.
 TEST(Startup, AutoReportsTheRecordAfterWritingTheFile) {
   TWorkDir dir;
-  dir.WriteSettings(104, 0);
+  dir.WriteSettings(BoxRaw, 0);
   dir.WriteData({"Well begun\nis half done.\n  -- Aristotle"});
   TModalScript script;
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {

@@ -1,6 +1,7 @@
 // The three Browse buttons: the shared file dialog record, each dialog starting from the last
 // choice, the start-up directory made current again after every Browse, and paths too long
 // for the settings refused instead of cut.
+#include "resources/ZubIds.h"
 #include "tests/config/ConfigFixture.h"
 
 #include <QFileDialog>
@@ -58,27 +59,27 @@ TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDire
 
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    const std::string oldQuotes = EditText(modal, 121), oldSignature = EditText(modal, 122);
-    Click(modal, 130);
-    EXPECT_EQ(EditText(modal, 120), address);
-    EXPECT_EQ(EditText(modal, 121), oldQuotes);
-    EXPECT_EQ(EditText(modal, 122), oldSignature);
+    const std::string oldQuotes = EditText(modal, IDC_QUOTESEDIT), oldSignature = EditText(modal, IDC_SIGNATUREEDIT);
+    Click(modal, IDC_BROWSEADDRESS);
+    EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), address);
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), oldQuotes);
+    EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), oldSignature);
     EXPECT_EQ(CurrentDirectory(), startup);
 
-    Click(modal, 132);
-    EXPECT_EQ(EditText(modal, 122), oldSignature) << "a cancelled Browse changes nothing";
+    Click(modal, IDC_BROWSESIGNATURE);
+    EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), oldSignature) << "a cancelled Browse changes nothing";
     EXPECT_EQ(CurrentDirectory(), startup);
 
-    Click(modal, 131);
-    EXPECT_EQ(EditText(modal, 121), quotes);
-    EXPECT_EQ(EditText(modal, 120), address);
+    Click(modal, IDC_BROWSEQUOTES);
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), quotes);
+    EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), address);
     EXPECT_EQ(CurrentDirectory(), startup);
     EXPECT_STREQ(FileDialogData.FileName, quotes.c_str());
 
-    Click(modal, 132);
-    EXPECT_EQ(EditText(modal, 122), signature);
-    EXPECT_EQ(EditText(modal, 121), quotes);
-    EXPECT_EQ(EditText(modal, 120), address);
+    Click(modal, IDC_BROWSESIGNATURE);
+    EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), signature);
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), quotes);
+    EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), address);
     EXPECT_EQ(CurrentDirectory(), startup);
     Click(modal, IDCANCEL);
   });
@@ -140,13 +141,13 @@ TEST_F(TConfigBrowse, PathsUpTo255CharactersAreTakenLongerOnesRefused) {
 
     ModalScript script;
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-      const std::string oldText = EditText(modal, 120);
-      Click(modal, 130);
+      const std::string oldText = EditText(modal, IDC_ADDRESSEDIT);
+      Click(modal, IDC_BROWSEADDRESS);
       if (c.Fits) {
-        EXPECT_EQ(EditText(modal, 120), path);
-        Click(modal, 140);
+        EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), path);
+        Click(modal, IDC_OK);
       } else {
-        EXPECT_EQ(EditText(modal, 120), oldText) << "the control keeps its text";
+        EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), oldText) << "the control keeps its text";
         EXPECT_STREQ(FileDialogData.FileName, (Dir / "adr.txt").c_str());
         Click(modal, IDCANCEL);
       }

@@ -1,5 +1,6 @@
 // The options dialog on the real Qt widgets: what it reads when it opens, what OK checks,
 // creates and writes, its four messages, and what Cancel leaves behind.
+#include "resources/ZubIds.h"
 #include "tests/config/ConfigFixture.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int LayoutIds[] = {101, 102, 103, 104, 105, 106, 107};
+constexpr int LayoutIds[] = {BoxPlusMinus, BoxStar, BoxTilde, BoxRaw, BoxPlate, BoxTwoLines, BoxThreeLines};
 
 std::string EditText(const TModalInfo& modal, int id) {
   QLineEdit* edit = ControlOf<QLineEdit>(modal, id);
@@ -34,12 +35,13 @@ TEST_F(TConfigSetup, FifteenControlsBoundByNumberInOrder) {
   TConfigDialog dialog(nullptr, "OPTDIALOG");
   std::vector<int> ids;
   for (TWindow* child : dialog.GetChildren()) ids.push_back(child->Attr.Id);
-  EXPECT_EQ(ids, (std::vector<int>{130, 131, 132, 140, 101, 102, 103, 104, 105, 106, 107, 123, 120, 121, 122}));
+  EXPECT_EQ(ids, (std::vector<int>{IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE, IDC_OK, BoxPlusMinus, BoxStar, BoxTilde, BoxRaw,
+                                BoxPlate, BoxTwoLines, BoxThreeLines, IDC_AUTOSPACE, IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT}));
   EXPECT_EQ(dialog.AddressEdit->GetTextLimit(), 256u);
   EXPECT_EQ(dialog.QuotesEdit->GetTextLimit(), 256u);
   EXPECT_EQ(dialog.SignatureEdit->GetTextLimit(), 256u);
-  EXPECT_EQ(dialog.RawChoice->Attr.Id, 104);
-  EXPECT_EQ(dialog.PlateChoice->Attr.Id, 105);
+  EXPECT_EQ(dialog.RawChoice->Attr.Id, BoxRaw);
+  EXPECT_EQ(dialog.PlateChoice->Attr.Id, BoxPlate);
 }
 
 struct TSetupCase {
@@ -56,15 +58,15 @@ struct TSetupCase {
 // writes nothing.
 TEST_F(TConfigSetup, ControlsAndMemoryComeFromTheSettingsFile) {
   const std::vector<TSetupCase> cases = {
-      {"no settings file", nullptr, 101, 101, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
-      {"plate, no blank line", "[Config]\r\nBoxType=105\r\nLeadingNL=0\r\n", 105, 105, false, 0,
+      {"no settings file", nullptr, BoxPlusMinus, BoxPlusMinus, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"plate, no blank line", "[Config]\r\nBoxType=105\r\nLeadingNL=0\r\n", BoxPlate, BoxPlate, false, 0,
        {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
-      {"3 lines", "[config]\r\nboxtype=107\r\n", 107, 107, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
-      {"code outside the seven", "[Config]\r\nBoxType=150\r\n", 101, 150, true, 1,
+      {"3 lines", "[config]\r\nboxtype=107\r\n", BoxThreeLines, BoxThreeLines, true, 1, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"code outside the seven", "[Config]\r\nBoxType=150\r\n", BoxPlusMinus, 150, true, 1,
        {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
-      {"LeadingNL 2", "[Config]\r\nLeadingNL=2\r\n", 101, 101, true, 2, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
-      {"paths, one empty", "[Config]\r\nAdressData=\r\nQuoteData=q/quotes.txt\r\nSigFile=C:\\SIG\\MY.SIG\r\n", 101,
-       101, true, 1, {"", "q/quotes.txt", "C:\\SIG\\MY.SIG"}},
+      {"LeadingNL 2", "[Config]\r\nLeadingNL=2\r\n", BoxPlusMinus, BoxPlusMinus, true, 2, {"ZUBADR.TXT", "ZUBDATA.TXT", "MYSIG.TXT"}},
+      {"paths, one empty", "[Config]\r\nAdressData=\r\nQuoteData=q/quotes.txt\r\nSigFile=C:\\SIG\\MY.SIG\r\n", BoxPlusMinus,
+       BoxPlusMinus, true, 1, {"", "q/quotes.txt", "C:\\SIG\\MY.SIG"}},
   };
   for (const TSetupCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -80,11 +82,11 @@ TEST_F(TConfigSetup, ControlsAndMemoryComeFromTheSettingsFile) {
         for (int id : LayoutIds) {
           EXPECT_EQ(Checked(modal, id), id == c.CheckedChoice) << "choice " << id;
         }
-        EXPECT_EQ(Checked(modal, 123), c.AutoSpace);
+        EXPECT_EQ(Checked(modal, IDC_AUTOSPACE), c.AutoSpace);
         EXPECT_EQ(BoxType, c.BoxTypeAfter);
         EXPECT_EQ(LeadingNL, c.LeadingNLAfter);
         for (int i = 0; i < 3; ++i) {
-          EXPECT_EQ(EditText(modal, 120 + i), c.Paths[i]);
+          EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT + i), c.Paths[i]);
           EXPECT_STREQ(DataPaths[i], c.Paths[i].c_str());
         }
         Click(modal, IDCANCEL);
@@ -108,10 +110,10 @@ TEST_F(TConfigAccept, FirstRunWritesTheFiveKeysInOrderAndCreatesTheSignatureFile
   const std::string sig = Dir / "new.sig";
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
-    Type(modal, 121, "quotes.txt");  // relative: the start-up directory's file
-    Type(modal, 122, QString::fromStdString(sig));
-    Click(modal, 140);
+    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
+    Type(modal, IDC_QUOTESEDIT, "quotes.txt");  // relative: the start-up directory's file
+    Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(sig));
+    Click(modal, IDC_OK);
   });
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(IniBytes(), "[Config]\r\nAdressData=" + (Dir / "adr.txt") +
@@ -140,11 +142,11 @@ struct TAcceptCase {
 TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
   std::vector<TAcceptCase> cases = {
       {"150 kept, LeadingNL 2 written as 1", "BoxType=150\r\nLeadingNL=2\r\n", {}, "150", "1", 150, 2},
-      {"LeadingNL 0 kept", "BoxType=106\r\nLeadingNL=0\r\n", {}, "106", "0", 106, 0},
-      {"AutoSpace switched off", "LeadingNL=2\r\n", {123}, "101", "0", 101, 0},
-      {"AutoSpace switched on", "LeadingNL=0\r\n", {123}, "101", "1", 101, 1},
-      {"AutoSpace twice", "LeadingNL=1\r\n", {123, 123}, "101", "1", 101, 1},
-      {"last choice counts", "BoxType=150\r\n", {103, 107, 102}, "102", "1", 102, 1},
+      {"LeadingNL 0 kept", "BoxType=106\r\nLeadingNL=0\r\n", {}, "106", "0", BoxTwoLines, 0},
+      {"AutoSpace switched off", "LeadingNL=2\r\n", {IDC_AUTOSPACE}, "101", "0", BoxPlusMinus, 0},
+      {"AutoSpace switched on", "LeadingNL=0\r\n", {IDC_AUTOSPACE}, "101", "1", BoxPlusMinus, 1},
+      {"AutoSpace twice", "LeadingNL=1\r\n", {IDC_AUTOSPACE, IDC_AUTOSPACE}, "101", "1", BoxPlusMinus, 1},
+      {"last choice counts", "BoxType=150\r\n", {BoxTilde, BoxThreeLines, BoxStar}, "102", "1", BoxStar, 1},
   };
   for (int id : LayoutIds)
     cases.push_back({"choice", "BoxType=150\r\n", {id}, std::to_string(id), "1", id, 1});
@@ -155,12 +157,12 @@ TEST_F(TConfigAccept, WritesTheLayoutAndAutoSpaceAsShown) {
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
       for (int id : c.Clicks) Click(modal, id);
       // A clicked choice is the only one checked: the seven are one group.
-      if (!c.Clicks.empty() && c.Clicks.back() != 123) {
+      if (!c.Clicks.empty() && c.Clicks.back() != IDC_AUTOSPACE) {
         for (int id : LayoutIds) {
           EXPECT_EQ(Checked(modal, id), id == c.Clicks.back()) << "choice " << id;
         }
       }
-      Click(modal, 140);
+      Click(modal, IDC_OK);
     });
     EXPECT_EQ(RunDialog(), IDOK);
     EXPECT_EQ(Key("BoxType"), c.BoxTypeKey);
@@ -181,14 +183,14 @@ struct TArrowCase {
 // round from the last to the first, and check the choice they land on, as a click would.
 TEST_F(TConfigAccept, ArrowKeysCheckTheNextLayoutChoice) {
   const std::vector<TArrowCase> cases = {
-      {"down", 101, {Qt::Key_Down}, 102},
-      {"right", 102, {Qt::Key_Right}, 103},
-      {"down past Tilde Box to Plate", 103, {Qt::Key_Down}, 105},
-      {"down from Plate to Raw", 105, {Qt::Key_Down}, 104},
-      {"up from Raw to Plate", 104, {Qt::Key_Up}, 105},
-      {"down from the last, round to the first", 107, {Qt::Key_Down}, 101},
-      {"up from the first, round to the last", 101, {Qt::Key_Left}, 107},
-      {"three steps", 101, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 105},
+      {"down", BoxPlusMinus, {Qt::Key_Down}, BoxStar},
+      {"right", BoxStar, {Qt::Key_Right}, BoxTilde},
+      {"down past Tilde Box to Plate", BoxTilde, {Qt::Key_Down}, BoxPlate},
+      {"down from Plate to Raw", BoxPlate, {Qt::Key_Down}, BoxRaw},
+      {"up from Raw to Plate", BoxRaw, {Qt::Key_Up}, BoxPlate},
+      {"down from the last, round to the first", BoxThreeLines, {Qt::Key_Down}, BoxPlusMinus},
+      {"up from the first, round to the last", BoxPlusMinus, {Qt::Key_Left}, BoxThreeLines},
+      {"three steps", BoxPlusMinus, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, BoxPlate},
   };
   for (const TArrowCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -208,7 +210,7 @@ TEST_F(TConfigAccept, ArrowKeysCheckTheNextLayoutChoice) {
         EXPECT_EQ(Checked(modal, id), id == c.Landed) << "choice " << id;
       }
       EXPECT_EQ(BoxType, c.Landed);
-      Click(modal, 140);
+      Click(modal, IDC_OK);
     });
     EXPECT_EQ(RunDialog(), IDOK);
     EXPECT_EQ(Key("BoxType"), std::to_string(c.Landed));
@@ -220,10 +222,10 @@ TEST_F(TConfigAccept, DirectoriesPassTheChecks) {
   std::filesystem::create_directory(Dir / "sub");
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, 120, QString::fromStdString(Dir / "sub"));
-    Type(modal, 121, "sub");
-    Type(modal, 122, QString::fromStdString(Dir.Path.string()));
-    Click(modal, 140);
+    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "sub"));
+    Type(modal, IDC_QUOTESEDIT, "sub");
+    Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(Dir.Path.string()));
+    Click(modal, IDC_OK);
   });
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(Key("AdressData"), Dir / "sub");
@@ -240,7 +242,7 @@ TEST_F(TConfigAccept, PathBytesSurviveTheDialogUnchanged) {
   const std::string adr = Dir / names[0], quotes = Dir / names[1], sig = Dir / names[2];
   WriteIni("[Config]\r\nAdressData=" + adr + "\r\nQuoteData=" + quotes + "\r\nSigFile=" + sig + "\r\n");
   ModalScript script;
-  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) { Click(modal, 140); });
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) { Click(modal, IDC_OK); });
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(Key("AdressData"), adr);
   EXPECT_EQ(Key("QuoteData"), quotes);
@@ -258,12 +260,12 @@ TEST_F(TConfigAccept, ReadOnlySettingsFileIsLeftAsItWas) {
   std::filesystem::permissions(Dir / "ZUB.INI", std::filesystem::perms::owner_read);
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Click(modal, 106);
-    Click(modal, 140);
+    Click(modal, BoxTwoLines);
+    Click(modal, IDC_OK);
   });
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(IniBytes(), before);
-  EXPECT_EQ(BoxType, 106);
+  EXPECT_EQ(BoxType, BoxTwoLines);
   EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
 }
 
@@ -305,15 +307,15 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
     WriteIni(before);
     ModalScript script;
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-      Type(modal, 120, QString::fromStdString(c.Address));
-      Type(modal, 121, QString::fromStdString(c.Quote));
-      Type(modal, 122, QString::fromStdString(c.Signature));
-      Click(modal, 140);  // the stop box below opens and closes inside this click
+      Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(c.Address));
+      Type(modal, IDC_QUOTESEDIT, QString::fromStdString(c.Quote));
+      Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(c.Signature));
+      Click(modal, IDC_OK);  // the stop box below opens and closes inside this click
       EXPECT_TRUE(StillOpen(modal));
-      EXPECT_EQ(EditText(modal, 120), c.Address);
-      EXPECT_EQ(EditText(modal, 121), c.Quote);
-      EXPECT_EQ(EditText(modal, 122), c.Signature);
-      EXPECT_TRUE(Checked(modal, 103));
+      EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), c.Address);
+      EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), c.Quote);
+      EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), c.Signature);
+      EXPECT_TRUE(Checked(modal, BoxTilde));
       Click(modal, IDCANCEL);
     });
     script.Expect(TModalKind::MessageBox, StopBox(c.Text, c.Title)).PressOk();
@@ -343,11 +345,11 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
   WriteValidSettings();
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, 121, "missing.q");
-    Click(modal, 140);
+    Type(modal, IDC_QUOTESEDIT, "missing.q");
+    Click(modal, IDC_OK);
     EXPECT_STREQ(DataPaths[SignaturePath], "");
-    Type(modal, 121, QString::fromStdString(Dir / "quotes.txt"));
-    Click(modal, 140);
+    Type(modal, IDC_QUOTESEDIT, QString::fromStdString(Dir / "quotes.txt"));
+    Click(modal, IDC_OK);
   });
   script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "missing.q")).PressOk();
   EXPECT_EQ(RunDialog(), IDOK);
@@ -356,7 +358,7 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
   EXPECT_STREQ(DataPaths[SignaturePath], (Dir / "sig.txt").c_str());
 }
 
-// Enter in an edit presses the default button, OK (140), which runs the checks; the stop box
+// Enter in an edit presses the default button, OK (IDC_OK), which runs the checks; the stop box
 // is owned by the options dialog.
 TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
   WriteValidSettings();
@@ -364,11 +366,11 @@ TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     shown = modal.Dialog;
-    Type(modal, 120, "nowhere.adr");
-    QTest::keyClick(ControlOf(modal, 120), Qt::Key_Return);
+    Type(modal, IDC_ADDRESSEDIT, "nowhere.adr");
+    QTest::keyClick(ControlOf(modal, IDC_ADDRESSEDIT), Qt::Key_Return);
     EXPECT_TRUE(StillOpen(modal));
-    Type(modal, 120, QString::fromStdString(Dir / "adr.txt"));
-    QTest::keyClick(ControlOf(modal, 122), Qt::Key_Enter);
+    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
+    QTest::keyClick(ControlOf(modal, IDC_SIGNATUREEDIT), Qt::Key_Enter);
   });
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& modal) {
     EXPECT_NE(shown, nullptr);
@@ -389,24 +391,24 @@ TEST_F(TConfigCancel, RawThenCancelKeeps104InMemoryAndTheFileUnchanged) {
   {
     ModalScript script;
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-      Click(modal, 104);
-      Click(modal, 123);
-      EXPECT_EQ(BoxType, 104);
+      Click(modal, BoxRaw);
+      Click(modal, IDC_AUTOSPACE);
+      EXPECT_EQ(BoxType, BoxRaw);
       EXPECT_EQ(LeadingNL, 0);
       Click(modal, IDCANCEL);
     });
     EXPECT_EQ(RunDialog(), IDCANCEL);
   }
-  EXPECT_EQ(BoxType, 104);
+  EXPECT_EQ(BoxType, BoxRaw);
   EXPECT_EQ(LeadingNL, 0);
   EXPECT_EQ(IniBytes(), before);
   {
     ModalScript script;
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-      EXPECT_TRUE(Checked(modal, 103));
-      EXPECT_FALSE(Checked(modal, 104));
-      EXPECT_TRUE(Checked(modal, 123));
-      EXPECT_EQ(BoxType, 103);
+      EXPECT_TRUE(Checked(modal, BoxTilde));
+      EXPECT_FALSE(Checked(modal, BoxRaw));
+      EXPECT_TRUE(Checked(modal, IDC_AUTOSPACE));
+      EXPECT_EQ(BoxType, BoxTilde);
       EXPECT_EQ(LeadingNL, 1);
       NativeOf(modal)->close();  // the system close: Cancel
     });
@@ -422,9 +424,9 @@ TEST_F(TConfigCancel, FailedQuoteCheckThenCancelLeavesTheAddressBehind) {
   WriteBytes(Dir / "other.adr", "Other\r\n");
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, 120, "other.adr");
-    Type(modal, 121, "gone.q");
-    Click(modal, 140);
+    Type(modal, IDC_ADDRESSEDIT, "other.adr");
+    Type(modal, IDC_QUOTESEDIT, "gone.q");
+    Click(modal, IDC_OK);
     QTest::keyClick(NativeOf(modal), Qt::Key_Escape);
   });
   script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "gone.q")).PressOk();

@@ -101,7 +101,7 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
     // Tab goes through the layout group (at its checked choice), the edits, the buttons and
     // AutoSpace in template order.
     std::vector<std::string> chain;
-    QWidget* start = ControlOf(modal, 105);
+    QWidget* start = ControlOf(modal, BoxPlate);
     QWidget* w = start;
     do {
       if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->objectName().isEmpty())
@@ -138,10 +138,10 @@ TEST_F(TDialogLook, KeyboardAloneChoosesTheLayoutAndConfirms) {
       std::snprintf(name, sizeof name, "keyboard-walk-%02d.png", ++shot);
       SaveScreenshot(modal, name);
     };
-    ControlOf(modal, 123)->setFocus(Qt::TabFocusReason);  // AutoSpace, the last stop
+    ControlOf(modal, IDC_AUTOSPACE)->setFocus(Qt::TabFocusReason);  // AutoSpace, the last stop
     press(Qt::Key_Tab);   // round to the layout group: its checked choice
     press(Qt::Key_Down);  // the next choice in template order, checked at once
-    EXPECT_EQ(BoxType, 104);
+    EXPECT_EQ(BoxType, BoxRaw);
     press(Qt::Key_Tab);   // the address edit
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
@@ -165,11 +165,11 @@ TEST_F(TDialogLook, PathEditsScrollWhileTyping) {
   WriteIni("[Config]\r\nAdressData=" + longPath + "\r\n");
   ModalScript script;
   script.Expect(TModalKind::Dialog)
-      .Do([&](const TModalInfo& modal) { EXPECT_EQ(ControlOf<QLineEdit>(modal, 120)->text().toStdString(), longPath); })
-      .Do([&](const TModalInfo& modal) { ControlOf<QLineEdit>(modal, 121)->clear(); })
-      .Type(121, typical)
+      .Do([&](const TModalInfo& modal) { EXPECT_EQ(ControlOf<QLineEdit>(modal, IDC_ADDRESSEDIT)->text().toStdString(), longPath); })
+      .Do([&](const TModalInfo& modal) { ControlOf<QLineEdit>(modal, IDC_QUOTESEDIT)->clear(); })
+      .Type(IDC_QUOTESEDIT, typical)
       .Do([&](const TModalInfo& modal) {
-        QLineEdit* edit = ControlOf<QLineEdit>(modal, 121);
+        QLineEdit* edit = ControlOf<QLineEdit>(modal, IDC_QUOTESEDIT);
         EXPECT_EQ(edit->text().toStdString(), typical);
         EXPECT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "longer than it is wide";
       })
@@ -225,15 +225,15 @@ TEST(ConfigMenuLook, ShownMenuKeepsTheExactTexts) {
   S got;
   for (const TMenuText& t : shown) got.emplace_back(t.Depth, t.Text, t.Command, t.Separator);
   EXPECT_EQ(got, (S{{0, "&File   ", 0, false},
-                    {1, "&Save SigFile ", 152, false},
+                    {1, "&Save SigFile ", CM_SAVESIGFILE, false},
                     {1, "", 0, true},
-                    {1, "&Get new quote ", 153, false},
+                    {1, "&Get new quote ", CM_GETNEWQUOTE, false},
                     {1, "", 0, true},
-                    {1, "&Preview Font ...", 151, false},
+                    {1, "&Preview Font ...", CM_PREVIEWFONT, false},
                     {1, "", 0, true},
-                    {1, "&Exit  ", 150, false},
-                    {0, "&Configure   ", 154, false},
-                    {0, "&About   ", 155, false}}));
+                    {1, "&Exit  ", CM_EXIT, false},
+                    {0, "&Configure   ", CM_CONFIGURE, false},
+                    {0, "&About   ", CM_ABOUT, false}}));
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -54,26 +54,26 @@ TEST(ConfigResources, OptionsTemplateHoldsEveryControlInTabOrder) {
   EXPECT_STREQ(dlg.FontFace, "MS Sans Serif");
   EXPECT_EQ(dlg.FontPoints, 8);
   ExpectItems(dlg, {
-      {K::AutoRadioButton, 101, "PlusMinus Box", 12, 13, 66, 12, false, true, false},
-      {K::AutoRadioButton, 102, "Star Box", 12, 25, 66, 12, false, false, false},
-      {K::AutoRadioButton, 103, "Tilde Box", 12, 37, 53, 12, false, false, false},
-      {K::AutoRadioButton, 105, "Plate", 12, 49, 38, 12, false, false, false},
-      {K::AutoRadioButton, 104, "Raw", 12, 61, 38, 12, false, false, false},
-      {K::AutoRadioButton, 106, "2 Lines", 83, 13, 40, 12, false, false, false},
-      {K::AutoRadioButton, 107, "3 Lines", 83, 25, 40, 12, false, false, false},
+      {K::AutoRadioButton, BoxPlusMinus, "PlusMinus Box", 12, 13, 66, 12, false, true, false},
+      {K::AutoRadioButton, BoxStar, "Star Box", 12, 25, 66, 12, false, false, false},
+      {K::AutoRadioButton, BoxTilde, "Tilde Box", 12, 37, 53, 12, false, false, false},
+      {K::AutoRadioButton, BoxPlate, "Plate", 12, 49, 38, 12, false, false, false},
+      {K::AutoRadioButton, BoxRaw, "Raw", 12, 61, 38, 12, false, false, false},
+      {K::AutoRadioButton, BoxTwoLines, "2 Lines", 83, 13, 40, 12, false, false, false},
+      {K::AutoRadioButton, BoxThreeLines, "3 Lines", 83, 25, 40, 12, false, false, false},
       {K::LeftText, -1, "Address File", 8, 84, 58, 8, false, true, false},
-      {K::Edit, 120, "", 8, 93, 147, 12, true, false, true},
+      {K::Edit, IDC_ADDRESSEDIT, "", 8, 93, 147, 12, true, false, true},
       {K::LeftText, -1, "Quotes File", 8, 110, 60, 8, false, true, false},
-      {K::Edit, 121, "", 8, 119, 147, 12, true, false, true},
+      {K::Edit, IDC_QUOTESEDIT, "", 8, 119, 147, 12, true, false, true},
       {K::LeftText, -1, "Signature File", 8, 136, 60, 8, false, true, false},
-      {K::Edit, 122, "", 8, 145, 147, 12, true, false, true},
-      {K::PushButton, 130, "Browse", 162, 92, 35, 14, true, false, false},
-      {K::PushButton, 131, "Browse", 162, 118, 35, 14, true, false, false},
-      {K::PushButton, 132, "Browse", 162, 144, 35, 14, true, false, false},
-      {K::DefPushButton, 140, "OK", 148, 10, 50, 14, true, false, false},
+      {K::Edit, IDC_SIGNATUREEDIT, "", 8, 145, 147, 12, true, false, true},
+      {K::PushButton, IDC_BROWSEADDRESS, "Browse", 162, 92, 35, 14, true, false, false},
+      {K::PushButton, IDC_BROWSEQUOTES, "Browse", 162, 118, 35, 14, true, false, false},
+      {K::PushButton, IDC_BROWSESIGNATURE, "Browse", 162, 144, 35, 14, true, false, false},
+      {K::DefPushButton, IDC_OK, "OK", 148, 10, 50, 14, true, false, false},
       {K::PushButton, 2, "Cancel", 148, 28, 50, 14, true, false, false},
       {K::BlackFrame, -1, "", 8, 10, 129, 67, false, false, false},
-      {K::AutoCheckBox, 123, "AutoSpace", 151, 67, 51, 12, true, false, false},
+      {K::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace", 151, 67, 51, 12, true, false, false},
   });
 }
 
@@ -122,15 +122,15 @@ TEST(ConfigResources, MenuTextsAreExactWithTheirTrailingBlanks) {
   Flatten(ZubMenus[0].Bar, 0, got);
   const std::vector<TExpectedMenuItem> want = {
       {0, TMenuItemKind::Popup, "&File   ", 0},
-      {1, TMenuItemKind::Command, "&Save SigFile ", 152},
+      {1, TMenuItemKind::Command, "&Save SigFile ", CM_SAVESIGFILE},
       {1, TMenuItemKind::Separator, "", 0},
-      {1, TMenuItemKind::Command, "&Get new quote ", 153},
+      {1, TMenuItemKind::Command, "&Get new quote ", CM_GETNEWQUOTE},
       {1, TMenuItemKind::Separator, "", 0},
-      {1, TMenuItemKind::Command, "&Preview Font ...", 151},
+      {1, TMenuItemKind::Command, "&Preview Font ...", CM_PREVIEWFONT},
       {1, TMenuItemKind::Separator, "", 0},
-      {1, TMenuItemKind::Command, "&Exit  ", 150},
-      {0, TMenuItemKind::Command, "&Configure   ", 154},
-      {0, TMenuItemKind::Command, "&About   ", 155},
+      {1, TMenuItemKind::Command, "&Exit  ", CM_EXIT},
+      {0, TMenuItemKind::Command, "&Configure   ", CM_CONFIGURE},
+      {0, TMenuItemKind::Command, "&About   ", CM_ABOUT},
   };
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -146,9 +146,9 @@ TEST(ConfigResources, AcceleratorsAreCharacterCodesForSaveAndNewQuote) {
   EXPECT_STREQ(ZubAccelerators[0].Name, "COMMANDS");
   ASSERT_EQ(ZubAccelerators[0].Entries.size(), 2u);
   EXPECT_EQ(ZubAccelerators[0].Entries[0].CharCode, 19);  // Ctrl+S
-  EXPECT_EQ(ZubAccelerators[0].Entries[0].Command, 152);
+  EXPECT_EQ(ZubAccelerators[0].Entries[0].Command, CM_SAVESIGFILE);
   EXPECT_EQ(ZubAccelerators[0].Entries[1].CharCode, 7);   // Ctrl+G
-  EXPECT_EQ(ZubAccelerators[0].Entries[1].Command, 153);
+  EXPECT_EQ(ZubAccelerators[0].Entries[1].Command, CM_GETNEWQUOTE);
 }
 
 TEST(ConfigResources, IconIsAThirtyTwoSquareSixteenColourPicture) {

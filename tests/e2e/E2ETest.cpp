@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/LayoutCodes.h"
 #include "tests/e2e/RunProgram.h"
 #include "tests/files/TempDir.h"
 
@@ -17,7 +18,7 @@ namespace {
 const std::string Program = ZUB_PROGRAM;
 
 struct TFixtureFiles {
-  int BoxType = 101;
+  int BoxType = BoxPlusMinus;
   int LeadingNL = 1;
   std::string Address = "Elm Rd.\nBonn\n";
   std::string Quotes = "Good day\n";
@@ -52,13 +53,13 @@ struct TLayoutCase {
 };
 
 const TLayoutCase LayoutCases[] = {
-    {101, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
-    {102, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
-    {103, {"\xB4~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~\xB4"}},
-    {104, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
-    {105, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
-    {106, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
-    {107, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}},
+    {BoxPlusMinus, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
+    {BoxStar, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
+    {BoxTilde, {"\xB4~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~\xB4"}},
+    {BoxRaw, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
+    {BoxPlate, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
+    {BoxTwoLines, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
+    {BoxThreeLines, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}},
     {150, {}},  // a layout code outside 101..107: no lines at all
 };
 

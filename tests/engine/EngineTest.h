@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DataFiles.h"
+#include "engine/LayoutCodes.h"
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
 #include "tests/files/TempDir.h"
@@ -32,7 +33,7 @@ protected:
     SetDataPath(AddressPath, Dir / "ZUBADR.TXT");
     SetDataPath(QuotePath, Dir / "ZUBDATA.TXT");
     SetDataPath(SignaturePath, Dir / "MYSIG.TXT");
-    BoxType = 101;
+    BoxType = BoxPlusMinus;
     LeadingNL = 0;
   }
   void TearDown() override { FreeLineLists(); }

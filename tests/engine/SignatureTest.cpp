@@ -66,15 +66,15 @@ TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Layout,
     ::testing::Values(
-        TLayoutCase{101, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
-        TLayoutCase{102, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
-        TLayoutCase{103,
+        TLayoutCase{BoxPlusMinus, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
+        TLayoutCase{BoxStar, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
+        TLayoutCase{BoxTilde,
                     {Acute + "~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |",
                      "`~~~~~~~~~~" + Acute}},
-        TLayoutCase{104, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
-        TLayoutCase{105, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
-        TLayoutCase{106, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
-        TLayoutCase{107, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}}),
+        TLayoutCase{BoxRaw, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
+        TLayoutCase{BoxPlate, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
+        TLayoutCase{BoxTwoLines, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
+        TLayoutCase{BoxThreeLines, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}}),
     [](const auto& c) { return std::to_string(c.param.Box); });
 
 TEST_F(Signature, AllLinesEmptyGiveWidthZero) {
@@ -84,18 +84,18 @@ TEST_F(Signature, AllLinesEmptyGiveWidthZero) {
     int Box;
     TLines Lines;
   } cases[] = {
-      {101, {"+--+", "|  |", "+--+", "|  |", "+--+"}},
-      {102, {"****", "*  *", "****", "*  *", "****"}},
-      {105, {"[][]", "|  |", "+--+", "|  |", "[][]"}},
-      {106, {"", "", " ", "", ""}},
-      {107, {"", "", "", "", ""}},
+      {BoxPlusMinus, {"+--+", "|  |", "+--+", "|  |", "+--+"}},
+      {BoxStar, {"****", "*  *", "****", "*  *", "****"}},
+      {BoxPlate, {"[][]", "|  |", "+--+", "|  |", "[][]"}},
+      {BoxTwoLines, {"", "", " ", "", ""}},
+      {BoxThreeLines, {"", "", "", "", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.Box), c.Lines) << c.Box;
 }
 
 TEST_F(Signature, StarBoxLongestLineEndsInOneStar) {
   Use({"ab", "abcdef"}, {"abcd"});
-  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, 102),
+  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, BoxStar),
             (TLines{"**********", "* ab *****", "* abcdef *", "**********", "* abcd ***", "**********"}));
 }
 
@@ -105,11 +105,11 @@ TEST_F(Signature, EmptyBlocksAddNoLinesAndWidthComesFromTheOthers) {
     int Box;
     TLines Lines;
   } cases[] = {
-      {{"Bonn"}, {}, 101, {"+------+", "| Bonn |", "+------+", "+------+"}},
-      {{}, {"Good day"}, 103, {Acute + "~~~~~~~~~~`", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~" + Acute}},
-      {{}, {}, 101, {"+--+", "+--+", "+--+"}},
-      {{}, {}, 104, {" ", " "}},
-      {{}, {}, 107, {"", "", ""}},
+      {{"Bonn"}, {}, BoxPlusMinus, {"+------+", "| Bonn |", "+------+", "+------+"}},
+      {{}, {"Good day"}, BoxTilde, {Acute + "~~~~~~~~~~`", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~" + Acute}},
+      {{}, {}, BoxPlusMinus, {"+--+", "+--+", "+--+"}},
+      {{}, {}, BoxRaw, {" ", " "}},
+      {{}, {}, BoxThreeLines, {"", "", ""}},
   };
   for (const auto& c : cases) {
     Use(c.Address, c.Quote);
@@ -185,7 +185,7 @@ TEST_F(Signature, UnknownBoxTypeDrawsOnlyMarkerAndRecordLine) {
 
 TEST_F(Signature, SavedFileHoldsCrLfLinesAndTildeCornerBytes) {
   Use({"Elm Rd.", "Bonn"}, {"Good day"});
-  BoxType = 103;
+  BoxType = BoxTilde;
   LeadingNL = 1;
   WriteBytes(SigPath(), std::string(5000, 'o'));  // an old, longer signature is replaced whole
   TRecordingDC dc(TRecordingDC::MetricsOf(12, 1));
@@ -261,7 +261,7 @@ TEST_F(Signature, FailedFinalWriteReturnsFalseAfterDrawing) {
 
 TEST_F(Signature, SaveThroughSymbolicLinkKeepsLinkAndPermissions) {
   Use({"Elm Rd."}, {"Good day"});
-  BoxType = 104;
+  BoxType = BoxRaw;
   const std::string target = Dir / "real.sig";
   WriteBytes(target, "old");
   chmod(target.c_str(), 0640);
@@ -284,10 +284,10 @@ TEST_F(Signature, LongFramedLinesAreNeverCut) {
     int Box;
     std::string Line;
   } cases[] = {
-      {101, "| " + longest + " |"},
-      {102, "* " + longest + " *"},
-      {103, "| " + longest + " |"},
-      {105, "| " + longest + " |"},
+      {BoxPlusMinus, "| " + longest + " |"},
+      {BoxStar, "* " + longest + " *"},
+      {BoxTilde, "| " + longest + " |"},
+      {BoxPlate, "| " + longest + " |"},
   };
   for (const auto& c : cases) {
     BoxType = static_cast<std::int16_t>(c.Box);

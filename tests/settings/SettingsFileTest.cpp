@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
 #include "tests/files/TempDir.h"
 
@@ -41,7 +42,7 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
   EXPECT_STREQ(DataPaths[AddressPath], "ZUBADR.TXT");
   EXPECT_STREQ(DataPaths[QuotePath], "ZUBDATA.TXT");
   EXPECT_STREQ(DataPaths[SignaturePath], "MYSIG.TXT");
-  EXPECT_EQ(BoxType, 101);
+  EXPECT_EQ(BoxType, BoxPlusMinus);
   EXPECT_EQ(LeadingNL, 1);
   char face[64] = "stale";
   EXPECT_EQ(LoadFontSettings(face), 10);
@@ -56,7 +57,7 @@ TEST_F(SettingsFileTest, FileWithoutConfigSectionExistsAndGivesDefaults) {
     EXPECT_TRUE(SettingsFileExists());
     LoadSettings();
     EXPECT_STREQ(DataPaths[AddressPath], "ZUBADR.TXT");
-    EXPECT_EQ(BoxType, 101);
+    EXPECT_EQ(BoxType, BoxPlusMinus);
     char face[64];
     EXPECT_EQ(LoadFontSettings(face), 10);
     EXPECT_STREQ(face, "Courier");
@@ -82,7 +83,7 @@ TEST_F(SettingsFileTest, StoredValuesAreHeldAsRead) {
 TEST_F(SettingsFileTest, IntegersWrapToSixteenBits) {
   WriteBytes("ZUB.INI", "[Config]\r\nBoxType=65637\r\nLeadingNL=-1\r\n");
   LoadSettings();
-  EXPECT_EQ(BoxType, 101);  // 65637 - 65536
+  EXPECT_EQ(BoxType, BoxPlusMinus);  // 65637 - 65536
   EXPECT_EQ(LeadingNL, -1);
 }
 
@@ -102,7 +103,7 @@ TEST_F(SettingsFileTest, EveryKeyWrittenReadsBackIntoMemory) {
   ASSERT_TRUE(WriteSettingText(AdressDataKey, "adr file.txt"));
   ASSERT_TRUE(WriteSettingText(QuoteDataKey, "..\\quotes\\ZUBDATA.TXT"));
   ASSERT_TRUE(WriteSettingText(SigFileKey, "/home/u/.signature"));
-  ASSERT_TRUE(WriteSettingInt(BoxTypeKey, 107));
+  ASSERT_TRUE(WriteSettingInt(BoxTypeKey, BoxThreeLines));
   ASSERT_TRUE(WriteSettingText(LeadingNLKey, "0"));
   EXPECT_EQ(ReadBytes(Ini()),
             "[Config]\r\nAdressData=adr file.txt\r\nQuoteData=..\\quotes\\ZUBDATA.TXT\r\n"
@@ -111,13 +112,13 @@ TEST_F(SettingsFileTest, EveryKeyWrittenReadsBackIntoMemory) {
   EXPECT_STREQ(DataPaths[AddressPath], "adr file.txt");
   EXPECT_STREQ(DataPaths[QuotePath], "..\\quotes\\ZUBDATA.TXT");
   EXPECT_STREQ(DataPaths[SignaturePath], "/home/u/.signature");
-  EXPECT_EQ(BoxType, 107);
+  EXPECT_EQ(BoxType, BoxThreeLines);
   EXPECT_EQ(LeadingNL, 0);
 
   char buf[256];
   EXPECT_EQ(ReadSettingText(SigFileKey, buf), 18);
   EXPECT_STREQ(buf, "/home/u/.signature");
-  EXPECT_EQ(ReadSettingInt(BoxTypeKey), 107);
+  EXPECT_EQ(ReadSettingInt(BoxTypeKey), BoxThreeLines);
 }
 
 TEST_F(SettingsFileTest, HandEditedFileKeepsItsOtherBytes) {
@@ -159,8 +160,8 @@ TEST_F(SettingsFileTest, DirectoryNamedLikeTheSettingsFile) {
   fs::create_directory("ZUB.INI");
   EXPECT_TRUE(SettingsFileExists());
   LoadSettings();
-  EXPECT_EQ(BoxType, 101);
-  EXPECT_FALSE(WriteSettingInt(BoxTypeKey, 105));
+  EXPECT_EQ(BoxType, BoxPlusMinus);
+  EXPECT_FALSE(WriteSettingInt(BoxTypeKey, BoxPlate));
   EXPECT_TRUE(fs::is_directory("ZUB.INI"));
 }
 
