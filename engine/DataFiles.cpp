@@ -46,7 +46,7 @@ struct TDataFile {
 void AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator) {
   char piece[PieceMax];
   while (const std::size_t n = reader.NextPiece(piece)) {
-    if (toSeparator && piece[0] == '~') return;
+    if (toSeparator && reader.IsSeparatorPiece(piece, n)) return;
     lines.Append(piece, StoredLength(piece, n));
   }
 }

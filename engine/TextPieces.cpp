@@ -55,21 +55,22 @@ struct TChunkScan {
   bool Raw;  // a Ctrl-Z, or a carriage return not followed by a line feed: clean the block first
 };
 
-// Counts the pieces beginning with "~" in [s, end), s being the start of a piece. A "~" that
-// begins the unfinished piece after the last line feed is counted too. Carriage returns are
+// Counts the pieces beginning with SeparatorMark in [s, end), s being the start of a piece
+// (the "~" rule of TRecordFormat::Tilde). A mark that begins the unfinished piece after the
+// last line feed is counted too. Carriage returns are
 // taken as they stand only right before a line feed (CR LF line ends); a piece then holds at
 // most one, and a gap of more than 255 bytes between line feeds counts as a long piece.
 // Built for any x86-64 (SSE2) and for processors with AVX2, chosen on the first call.
 namespace Baseline {
 
-// Bit i of `lf`, `tilde` and `cr`: byte i of the 64 at p is a line feed, a "~", a carriage
-// return. True when the 64 bytes hold a Ctrl-Z.
+// Bit i of `lf`, `mark` and `cr`: byte i of the 64 at p is a line feed, a SeparatorMark, a
+// carriage return. True when the 64 bytes hold a Ctrl-Z.
 #if defined(__SSE2__)
 inline std::uint64_t Mask16(__m128i v, __m128i c, int shift) {
   return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << shift;
 }
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
-  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8('~');
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
+  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8(SeparatorMark);
   const __m128i rt = _mm_set1_epi8('\r'), cz = _mm_set1_epi8(CtrlZ);
   const __m128i* q = reinterpret_cast<const __m128i*>(p);
   const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
@@ -77,17 +78,17 @@ inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, s
   const __m128i z = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, cz), _mm_cmpeq_epi8(v1, cz)),
                                  _mm_or_si128(_mm_cmpeq_epi8(v2, cz), _mm_cmpeq_epi8(v3, cz)));
   lf = Mask16(v0, nl, 0) | Mask16(v1, nl, 16) | Mask16(v2, nl, 32) | Mask16(v3, nl, 48);
-  tilde = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
+  mark = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
   cr = Mask16(v0, rt, 0) | Mask16(v1, rt, 16) | Mask16(v2, rt, 32) | Mask16(v3, rt, 48);
   return _mm_movemask_epi8(z) != 0;
 }
 #else
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
   bool z = false;
-  lf = tilde = cr = 0;
+  lf = mark = cr = 0;
   for (int i = 0; i < 64; ++i) {
     lf |= std::uint64_t{p[i] == '\n'} << i;
-    tilde |= std::uint64_t{p[i] == '~'} << i;
+    mark |= std::uint64_t{p[i] == SeparatorMark} << i;
     cr |= std::uint64_t{p[i] == '\r'} << i;
     z |= p[i] == CtrlZ;
   }
@@ -108,12 +109,12 @@ inline std::uint64_t Mask64(__m256i lo, __m256i hi, __m256i c) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)))} |
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))} << 32;
 }
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& tilde, std::uint64_t& cr) {
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   const __m256i cz = _mm256_set1_epi8(CtrlZ);
   lf = Mask64(lo, hi, _mm256_set1_epi8('\n'));
-  tilde = Mask64(lo, hi, _mm256_set1_epi8('~'));
+  mark = Mask64(lo, hi, _mm256_set1_epi8(SeparatorMark));
   cr = Mask64(lo, hi, _mm256_set1_epi8('\r'));
   return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cz), _mm256_cmpeq_epi8(hi, cz))) != 0;
 }
@@ -173,8 +174,8 @@ const TScanPoint* TScanPoints::Before(std::int64_t separator) const {
   return found;
 }
 
-TPieceReader::TPieceReader(int fd, std::size_t blockSize)
-    : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), Buf(new char[BlockSize]) {}
+TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
+    : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), RecordFormat(format), Buf(new char[BlockSize]) {}
 
 bool TPieceReader::Refill() {
   Pos = End = 0;
@@ -258,12 +259,15 @@ TPieceReader::TSeparatorScan TPieceReader::ScanSeparators(std::int64_t limit, TS
     }
     if (stopped) return scan;
   }
-  if (carry > 0) {  // a last line without a line feed
-    scan.AnyPiece = true;
-    scan.LastIsSeparator = first == '~';
-    if (first == '~') ++scan.Separators;
-  }
+  if (carry > 0) EndPiece(scan, limit, first, carry);  // a last line without a line feed
   return scan;
+}
+
+bool TPieceReader::EndPiece(TSeparatorScan& scan, std::int64_t limit, unsigned char first,
+                            std::size_t textLength) const {
+  scan.AnyPiece = true;
+  scan.LastIsSeparator = IsSeparator(RecordFormat, first, textLength);
+  return scan.LastIsSeparator && ++scan.Separators == limit;
 }
 
 // Piece by piece through the rest of the block. Returns true when the limit was reached.
@@ -276,18 +280,19 @@ bool TPieceReader::ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, st
     const std::size_t room = PieceMax - carry;
     const std::size_t avail = static_cast<std::size_t>(end - p);
     const char* lf = FindByte(p, '\n', std::min(room, avail));
+    std::size_t textLength;
     if (lf) {
+      textLength = carry + static_cast<std::size_t>(lf - p);
       p = lf + 1;
     } else if (avail >= room) {
+      textLength = PieceMax;
       p += room;
     } else {
       carry += avail;
       break;
     }
     carry = 0;
-    scan.AnyPiece = true;
-    scan.LastIsSeparator = first == '~';
-    if (first == '~' && ++scan.Separators == limit) {
+    if (EndPiece(scan, limit, first, textLength)) {
       Pos = static_cast<std::size_t>(p - Buf.get());
       return true;
     }
@@ -299,9 +304,10 @@ bool TPieceReader::ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, st
 // The whole rest of the block at once, when no piece in it is cut at 255 characters: then
 // every piece starts after a line feed, and separators are the "~" right after one. It looks
 // at 64 bytes at a time. Returns false, having changed nothing, when the block needs the
-// careful scan.
+// careful scan: a long piece, or a record format other than the one it is built for.
 bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
                                  unsigned char& first, bool& stopped) {
+  if (RecordFormat != TRecordFormat::Tilde) return false;
   const char* s = Buf.get() + Pos;
   const char* const end = Buf.get() + End;
   TSeparatorScan local = scan;  // put in place only when the block is done
@@ -326,9 +332,7 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
       return true;
     }
     s = q;
-    local.AnyPiece = true;
-    local.LastIsSeparator = first == '~';
-    if (first == '~' && ++local.Separators == limit) {
+    if (EndPiece(local, limit, first, length)) {
       scan = local;
       carry = 0;
       Pos = static_cast<std::size_t>(s - Buf.get());
@@ -365,11 +369,14 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
   const std::size_t restChars = rest - (rest > 0 && end[-1] == '\r' ? 1 : 0);
   if (lastLf) {  // the last complete piece decides the last-separator flag
     const char* prevLf = FindLastByte(s, '\n', static_cast<std::size_t>(lastLf - s));
+    const char* const start = prevLf ? prevLf + 1 : s;
+    std::size_t textLength = static_cast<std::size_t>(lastLf - start);
+    if (textLength > 0 && lastLf[-1] == '\r') --textLength;  // CR LF: the CR is dropped
     local.AnyPiece = true;
-    local.LastIsSeparator = *(prevLf ? prevLf + 1 : s) == '~';
+    local.LastIsSeparator = IsSeparator(RecordFormat, static_cast<unsigned char>(*start), textLength);
   }
-  // A "~" that begins the unfinished last piece was counted above; it counts when it ends.
-  if (restChars > 0 && *restStart == '~') --separators;
+  // A mark that begins the unfinished last piece was counted above; it counts when it ends.
+  if (restChars > 0 && *restStart == SeparatorMark) --separators;
   local.Separators = separators;
   scan = local;
   carry = restChars;

@@ -12,6 +12,7 @@
 #include "engine/LayoutCodes.h"
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
+#include "engine/TextPieces.h"
 #include "tests/files/TempDir.h"
 
 inline void SetDataPath(int entry, const std::string& path) {
@@ -82,7 +83,7 @@ inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string&
   std::vector<std::vector<std::string>> records(1);
   const auto pieces = ReferencePieces(bytes);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (pieces[i][0] == '~') {
+    if (IsSeparatorPiece(TRecordFormat::Tilde, pieces[i].data(), pieces[i].size())) {
       if (i + 1 < pieces.size()) records.emplace_back();
     } else {
       records.back().push_back(ReferenceStored(pieces[i]));

@@ -80,7 +80,7 @@ std::string RandomData(std::uint64_t seed, std::size_t lines, bool plain) {
     for (int j = 0; j < len; ++j) {
       const unsigned r = rng() % 100;
       char c = static_cast<char>('a' + r % 26);
-      if (r < 6) c = '~';
+      if (r < 6) c = SeparatorMark;
       else if (r < 8) c = plain ? 'c' : '\r';
       else if (r < 9) c = ' ';
       else if (r == 9 && !plain && rng() % 8 == 0) c = '\0';
@@ -88,7 +88,7 @@ std::string RandomData(std::uint64_t seed, std::size_t lines, bool plain) {
     }
     if (!plain && rng() % 3 == 0) out += '\r';
     if (rng() % 50 != 0) out += '\n';
-    if (rng() % 4 == 0) out += '~';
+    if (rng() % 4 == 0) out += SeparatorMark;
   }
   if (!plain && seed % 4 == 3) out.insert(out.size() * 3 / 4, 1, '\x1A');
   return out;
@@ -122,8 +122,9 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
     const auto pieces = ReferencePieces(bytes);
     std::vector<std::size_t> separatorEnds;  // index of the piece after each separator
     for (std::size_t i = 0; i < pieces.size(); ++i)
-      if (pieces[i][0] == '~') separatorEnds.push_back(i + 1);
-    const bool lastIsSeparator = !pieces.empty() && pieces.back()[0] == '~';
+      if (IsSeparatorPiece(TRecordFormat::Tilde, pieces[i].data(), pieces[i].size())) separatorEnds.push_back(i + 1);
+    const bool lastIsSeparator =
+        !pieces.empty() && IsSeparatorPiece(TRecordFormat::Tilde, pieces.back().data(), pieces.back().size());
 
     for (std::size_t block : {1, 2, 3, 7, 64, 254, 255, 256, 257, 1000, 4096, 1 << 20}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
