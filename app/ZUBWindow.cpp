@@ -109,8 +109,8 @@ void TZUBWindow::RunAutomaticMode() {
   } else if (RunMode == RunAuto) {
     // The whole record, however long: each line followed by a line feed, the last included.
     std::string report;
-    for (LineNode* node = QuoteLines; node; node = node->next) {
-      report += node->text;
+    for (LineList node = QuoteLines; node; node = node->next()) {
+      report.append(node->text(), node->length);
       report += '\n';
     }
     MessageBox(report.c_str(), "Todays Signature File:", MB_OK);

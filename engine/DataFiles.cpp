@@ -42,23 +42,30 @@ struct TDataFile {
 };
 
 // Appends the pieces that follow as lines; stops at the end of the data, or, when
-// `toSeparator`, after the next separator (which is not stored).
-void AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator) {
+// `toSeparator`, after the next separator (which is not stored). A block that passes the
+// limit is not read further and leaves the list empty.
+TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator) {
   char piece[PieceMax];
+  bool any = false;
   while (const std::size_t n = reader.NextPiece(piece)) {
-    if (toSeparator && reader.IsSeparatorPiece(piece, n)) return;
-    lines.Append(piece, StoredLength(piece, n));
+    if (toSeparator && reader.IsSeparatorPiece(piece, n)) break;
+    if (!lines.Append(piece, StoredLength(piece, n))) {
+      lines.Clear();
+      return TLoadResult::TooLarge;
+    }
+    any = true;
   }
+  return any ? TLoadResult::Loaded : TLoadResult::NoLines;
 }
 
 }  // namespace
 
-void LoadAddressFile() {
+TLoadResult LoadAddressFile() {
   TLineAppender lines(AddressLines);
   TDataFile file(AddressPath);
-  if (file.Fd < 0) return;
+  if (file.Fd < 0) return TLoadResult::NoLines;
   TPieceReader reader(file.Fd);
-  AppendLines(reader, lines, false);
+  return AppendLines(reader, lines, false);
 }
 
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
@@ -67,14 +74,14 @@ std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
   return static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(count));
 }
 
-void LoadQuoteFile(TQuoteRecord& window) {
-  LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr)));
+TLoadResult LoadQuoteFile(TQuoteRecord& window) {
+  return LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
+TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
   TDataFile file(QuotePath);
-  if (file.Fd < 0) return;
+  if (file.Fd < 0) return TLoadResult::NoLines;
   TPieceReader reader(file.Fd);
 
   // Counting pass: separators, and one more record unless the last line is a separator. It
@@ -90,11 +97,12 @@ void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
   // its lines up to the next separator.
   const std::int64_t index = window.RecordIndex;
   if (index == 0) {
-    if (!reader.Rewind()) return;
+    if (!reader.Rewind()) return TLoadResult::NoLines;
   } else {
     const TScanPoint* from = points.Before(index);
-    if (!from || !reader.SeekTo(*from)) return;
-    if (reader.ScanSeparators(index - from->Separators).Separators < index - from->Separators) return;
+    if (!from || !reader.SeekTo(*from)) return TLoadResult::NoLines;
+    if (reader.ScanSeparators(index - from->Separators).Separators < index - from->Separators)
+      return TLoadResult::NoLines;
   }
-  AppendLines(reader, lines, true);
+  return AppendLines(reader, lines, true);
 }

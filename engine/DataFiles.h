@@ -12,18 +12,24 @@
 
 #include "engine/QuoteRecord.h"
 
+// What a load made of its list: lines, none (the file cannot be opened, a directory counts as
+// such, or it gives no line), or none because the block passed BlockTextLimit.
+enum class TLoadResult { Loaded, NoLines, TooLarge };
+
 // AddressLines becomes the lines of the file named by DataPaths[AddressPath]; empty when it
-// cannot be opened (a directory counts as such) or holds no line. The old nodes are not
-// released: callers that load again call FreeLineLists first.
-void LoadAddressFile();
+// cannot be opened or holds no line, and when its lines pass BlockTextLimit. The old storage
+// is not released: callers that load again call FreeLineLists first.
+TLoadResult LoadAddressFile();
 
 // Counts the records of the file named by DataPaths[QuotePath], draws one and makes QuoteLines
 // its lines. Sets the window's RecordCount and RecordIndex when the file opens; leaves them
 // as they were otherwise. The draw is seeded from time(nullptr), anew at every load, so two
-// loads within the same second choose the same record.
-void LoadQuoteFile(TQuoteRecord& window);
+// loads within the same second choose the same record. Counting and skipping records keep
+// nothing, so the file may be of any size; only the chosen record is held, and a record
+// whose lines pass BlockTextLimit leaves QuoteLines empty.
+TLoadResult LoadQuoteFile(TQuoteRecord& window);
 // The same with the draw seeded by `seed`.
-void LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed);
+TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed);
 
 // The record the draw seeded with `seed` chooses among `count` (at least 1) records.
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count);

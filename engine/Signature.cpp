@@ -2,7 +2,6 @@
 #include "engine/Signature.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "engine/SharedState.h"
@@ -16,48 +15,72 @@ constexpr std::string_view TildeCorner = "\xB4";  // the acute accent of code pa
 constexpr int DefaultLineHeight = 15;
 constexpr int Margin = 10;
 
-int Length(const LineNode* node) { return static_cast<int>(strnlen(node->text, LineTextSize)); }
+int Length(const LineNode* node) { return node->length; }
 
-// Builds the lines of one layout, in order; each method adds one rule or one line per stored
-// line of a block (none for an empty block).
+// Builds the lines of one layout, in order, handing each to the sink as soon as it is made;
+// each method adds one rule or one line per stored line of a block (none for an empty
+// block). One buffer serves every line, so a layout of any length costs one line's room.
 class TLayoutBuilder {
 public:
-  explicit TLayoutBuilder(int width) : W(width) {}
+  TLayoutBuilder(int width, const TLineSink& sink) : W(width), Sink(sink) {}
 
-  std::string& Open() { return Lines.emplace_back(); }
+  void Line(std::string_view text) { Sink(text); }
   // `left`, `count` copies of `fill`, `right`.
   void Rule(std::string_view left, char fill, int count, std::string_view right) {
-    std::string& line = Open();
-    line += left;
-    AppendFill(line, fill, count);
-    line += right;
+    Buffer.assign(left);
+    AppendFill(Buffer, fill, count);
+    Buffer += right;
+    Sink(Buffer);
   }
   void Plain(LineList list) {
-    for (; list; list = list->next) Open().assign(list->text, static_cast<std::size_t>(Length(list)));
+    for (; list; list = list->next()) Sink(std::string_view(list->text(), list->length));
   }
   // "| ", the line, spaces up to the width, " |".
   void Framed(LineList list) {
-    for (; list; list = list->next) {
-      std::string& line = Open();
-      line += "| ";
-      line.append(list->text, static_cast<std::size_t>(Length(list)));
-      AppendFill(line, ' ', W - Length(list));
-      line += " |";
+    for (; list; list = list->next()) {
+      Buffer.assign("| ");
+      Buffer.append(list->text(), list->length);
+      AppendFill(Buffer, ' ', W - Length(list));
+      Buffer += " |";
+      Sink(Buffer);
     }
   }
   // "* ", the line, " ", stars up to the width and one more.
   void Starred(LineList list) {
-    for (; list; list = list->next) {
-      std::string& line = Open();
-      line += "* ";
-      line.append(list->text, static_cast<std::size_t>(Length(list)));
-      line += ' ';
-      AppendFill(line, '*', W + 1 - Length(list));
+    for (; list; list = list->next()) {
+      Buffer.assign("* ");
+      Buffer.append(list->text(), list->length);
+      Buffer += ' ';
+      AppendFill(Buffer, '*', W + 1 - Length(list));
+      Sink(Buffer);
     }
   }
 
   const int W;
-  std::vector<std::string> Lines;
+
+private:
+  const TLineSink& Sink;
+  std::string Buffer;
+};
+
+// The signature file's bytes go out through one buffer: a signature of ordinary size is
+// written in one call, and a huge one in large pieces, never held whole.
+class TOutputBuffer {
+public:
+  static constexpr std::size_t FlushSize = std::size_t{1} << 20;
+  explicit TOutputBuffer(TReplaceFile& file) : File(file) {}
+  void Add(std::string_view bytes) {
+    if (Bytes.size() + bytes.size() > FlushSize) Flush();
+    Bytes += bytes;
+  }
+  void Flush() {
+    if (!Bytes.empty()) File.Write(Bytes);
+    Bytes.clear();
+  }
+
+private:
+  TReplaceFile& File;
+  std::string Bytes;
 };
 
 }  // namespace
@@ -69,12 +92,12 @@ void AppendFill(std::string& line, char c, int count) {
 int SignatureWidth(LineList address, LineList quote) {
   int width = 0;
   for (LineList list : {address, quote})
-    for (; list; list = list->next) width = std::max(width, Length(list));
+    for (; list; list = list->next()) width = std::max(width, Length(list));
   return width;
 }
 
-std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType) {
-  TLayoutBuilder b(SignatureWidth(address, quote));
+void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink) {
+  TLayoutBuilder b(SignatureWidth(address, quote), sink);
   const int w = b.W;
   switch (boxType) {
     case BoxPlusMinus:
@@ -99,9 +122,9 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
       b.Rule("`", '~', w + 2, TildeCorner);
       break;
     case BoxRaw:
-      b.Open() = " ";
+      b.Line(" ");
       b.Plain(address);
-      b.Open() = " ";
+      b.Line(" ");
       b.Plain(quote);
       break;
     case BoxPlate:
@@ -114,7 +137,7 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
     case BoxTwoLines:
       b.Rule("", '-', w, "");
       b.Plain(address);
-      b.Open() = " ";
+      b.Line(" ");
       b.Plain(quote);
       b.Rule("", '-', w, "");
       break;
@@ -128,7 +151,12 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
     default:
       break;
   }
-  return std::move(b.Lines);
+}
+
+std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType) {
+  std::vector<std::string> lines;
+  ForEachSignatureLine(address, quote, boxType, [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
 }
 
 std::string RecordLine(const TQuoteRecord& window) {
@@ -141,27 +169,29 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
   const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
   const int x = Margin;
   int y = Margin;
-  const std::vector<std::string> lines = SignatureLines(AddressLines, QuoteLines, BoxType);
 
   TReplaceFile file;
+  TOutputBuffer out(file);
   if (save) {
     if (!file.Open(DataPathOnHost(SignaturePath))) return false;
-    if (LeadingNL) file.Write("\r\n");
+    if (LeadingNL) out.Add("\r\n");
   }
-  auto draw = [&](const std::string& text) {
+  auto draw = [&](std::string_view text) {
     dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
     y += lineHeight;
   };
 
   if (LeadingNL) draw(LeadingBlankMarker);
-  for (const std::string& line : lines) {
+  ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
     draw(line);
     if (save) {
-      file.Write(line);
-      file.Write("\r\n");
+      out.Add(line);
+      out.Add("\r\n");
     }
-  }
+  });
   y += lineHeight;
   draw(RecordLine(window));
-  return !save || file.Commit();
+  if (!save) return true;
+  out.Flush();
+  return file.Commit();
 }

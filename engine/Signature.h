@@ -2,7 +2,9 @@
 // writes it to the signature file.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/LayoutCodes.h"
@@ -20,9 +22,14 @@ void AppendFill(std::string& line, char c, int count);
 // W: the greatest length of any line of the two lists taken together (0 when both are empty).
 int SignatureWidth(LineList address, LineList quote);
 
-// The lines of layout `boxType` for the two blocks, in order, each as many bytes as it needs
-// (a framed line of a long stored line is never cut). An empty block adds no lines; a code
-// outside 101 to 107 gives no lines.
+// Takes one line of a layout; the text lasts only for the call.
+using TLineSink = std::function<void(std::string_view)>;
+
+// Hands the lines of layout `boxType` for the two blocks to `sink`, in order, each as many
+// bytes as it needs (a framed line of a long stored line is never cut). An empty block adds
+// no lines; a code outside 101 to 107 gives no lines.
+void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink);
+// The same lines, collected.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
 
 // The preview's closing line naming the chosen record; never written to the file.
@@ -32,8 +39,8 @@ std::string RecordLine(const TQuoteRecord& window);
 // y = 10, one row per line of the surface's line height (15 when it has no text metrics):
 // the leading-blank marker when LeadingNL is set, the layout's lines, an empty row and the
 // record line. With `save` not 0 it also replaces the signature file (DataPaths[SignaturePath])
-// with an empty line when LeadingNL is set and then the layout's lines, each ending in CR LF.
-// The file is replaced whole or not at all. Returns false only when a requested save failed:
+// with an empty line when LeadingNL is set and then the layout's lines, each ending in CR LF,
+// written through one buffer. The file is replaced whole or not at all. Returns false only when a requested save failed:
 // when the file cannot be prepared nothing is drawn; when the final write fails the drawing
 // stands and the old file is left as it was.
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window);

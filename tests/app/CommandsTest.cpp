@@ -66,7 +66,7 @@ TEST(Commands, GetNewQuoteDropsAPendingSaveAndDrawsAfresh) {
               EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
               EXPECT_EQ(w.RecordCount, 3);
               ASSERT_NE(QuoteLines, nullptr);
-              EXPECT_STREQ(QuoteLines->text, "Same");
+              EXPECT_STREQ(QuoteLines->text(), "Same");
               // Both files were read again; the record line names the new draw.
               TRecordingDC dc;
               TRect rect;
@@ -317,7 +317,7 @@ TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
               EXPECT_EQ(dc.Calls[4].Text, "| Good day |");  // the quote loaded before
               w.SendCommand(CM_GETNEWQUOTE);
               ASSERT_NE(QuoteLines, nullptr);
-              EXPECT_STREQ(QuoteLines->text, "Other words");
+              EXPECT_STREQ(QuoteLines->text(), "Other words");
               w.CloseWindow(0);
             }),
             0);

@@ -57,9 +57,9 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
     EXPECT_TRUE(dir.Exists("ZUB.INI"));
     ASSERT_NE(w.DisplayFont, nullptr);
     ASSERT_NE(AddressLines, nullptr);
-    EXPECT_STREQ(AddressLines->text, "Elm Rd.");
+    EXPECT_STREQ(AddressLines->text(), "Elm Rd.");
     ASSERT_NE(QuoteLines, nullptr);
-    EXPECT_STREQ(QuoteLines->text, "Good day");
+    EXPECT_STREQ(QuoteLines->text(), "Good day");
     w.CloseWindow(0);
   });
   EXPECT_EQ(status, 0);

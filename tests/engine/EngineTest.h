@@ -23,7 +23,7 @@ inline void SetDataPath(int entry, const std::string& path) {
 
 inline std::vector<std::string> Texts(LineList list) {
   std::vector<std::string> texts;
-  for (; list; list = list->next) texts.emplace_back(list->text);
+  for (; list; list = list->next()) texts.emplace_back(list->text(), list->length);
   return texts;
 }
 

@@ -150,7 +150,7 @@ TEST_F(QuoteFile, BinaryQuoteFileAgreesWithPlainReader) {
 }
 
 TEST_F(QuoteFile, HugeLineIsReadInPiecesAndOtherRecordsStaySmall) {
-  const std::string huge(20 * 1000 * 1000 + 7, 'h');
+  const std::string huge(4 * 1000 * 1000 + 7, 'h');  // in pieces of 255, just within the 4 MiB a block may hold
   WriteBytes(Dir / "ZUBDATA.TXT", "short\n~\n" + huge + "\n~\nlast\n");
   TQuoteRecord window;
   LoadRecord(window, 2, 3);
@@ -160,7 +160,7 @@ TEST_F(QuoteFile, HugeLineIsReadInPiecesAndOtherRecordsStaySmall) {
 
   LoadRecord(window, 1, 3);
   std::size_t lines = 0, bytes = 0;
-  for (LineList l = QuoteLines; l; l = l->next, ++lines) bytes += std::strlen(l->text);
+  for (LineList l = QuoteLines; l; l = l->next(), ++lines) bytes += std::strlen(l->text());
   EXPECT_EQ(lines, (huge.size() + 254) / 255);
   EXPECT_EQ(bytes, huge.size());
 }

@@ -301,6 +301,28 @@ TEST_F(Signature, LongFramedLinesAreNeverCut) {
   }
 }
 
+// Blocks near the limit make a file many times the output buffer: every layout's file is
+// still its lines in order, each with CR LF, and what the preview drew.
+TEST_F(Signature, BlocksAtTheLimitAreSavedWholeInEveryLayout) {
+  TLines address, quote;
+  for (int i = 0; i < 60000; ++i) address.push_back("address line " + std::to_string(i) + std::string(i % 50, 'a'));
+  for (int i = 0; i < 60000; ++i) quote.push_back("quote line " + std::to_string(i) + std::string(i % 45, 'q'));
+  Use(address, quote);
+  ASSERT_EQ(LineCount(AddressLines), address.size());
+  LeadingNL = 1;
+  for (int box = 101; box <= 107; ++box) {
+    BoxType = static_cast<std::int16_t>(box);
+    TRecordingDC dc;
+    ASSERT_TRUE(ComposeSignature(dc, 1, Window)) << box;
+    std::string expected = "\r\n";
+    for (const std::string& line : SignatureLines(AddressLines, QuoteLines, box)) expected += line + "\r\n";
+    const std::string file = ReadBytes(SigPath());
+    EXPECT_GT(file.size(), std::size_t{4} << 20) << box;
+    EXPECT_TRUE(file == expected) << box << ": " << file.size() << " bytes, expected " << expected.size();
+    ASSERT_EQ(dc.Calls.size(), SignatureLines(AddressLines, QuoteLines, box).size() + 2) << box;
+  }
+}
+
 TEST(AppendFill, AppendsCountCopiesAndNothingForZeroOrLess) {
   const struct {
     int Count;
