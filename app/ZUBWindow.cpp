@@ -49,17 +49,34 @@ void TZUBWindow::SetupWindow() {
 // Loads the address lines and one quote record; an empty list ends the start-up with its
 // message, and the window stays open for the user.
 bool TZUBWindow::LoadDataAtStartup() {
-  LoadAddressFile();
+  if (LoadAddressFile() == TLoadResult::TooLarge) return StopTooLarge(AddressPath);
   if (!AddressLines) {
     MessageBox("Cant find address file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
     return false;
   }
-  LoadQuoteFile(*this);
+  if (LoadQuoteFile(*this) == TLoadResult::TooLarge) return StopTooLarge(QuotePath);
   if (!QuoteLines) {
     MessageBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
     return false;
   }
   return true;
+}
+
+// A block beyond what a signature may hold ends the start-up with a stop box titled with its
+// file. The automatic modes then end with status 1, having written nothing, rather than wait
+// with a window nobody asked for; in interactive use the window stays open, as after a
+// missing file, for the user to configure another one.
+bool TZUBWindow::StopTooLarge(int entry) {
+  ShowTooLarge(entry);
+  if (RunMode == RunAuto || RunMode == RunSilent) {
+    if (TApplication* app = GetApplication()) app->SetExitStatus(1);
+    PostMessage(WM_CLOSE);
+  }
+  return false;
+}
+
+void TZUBWindow::ShowTooLarge(int entry) {
+  ShowPathFailure(*this, entry == AddressPath ? AddressTooLargeText : QuoteTooLargeText, DataPaths[entry]);
 }
 
 // Makes the display font from the stored face and height and fills the font dialog's record

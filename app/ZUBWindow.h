@@ -9,6 +9,10 @@
 #include "owl/Font.h"
 #include "owl/Window.h"
 
+// The data file loaded holds more than a signature may: its message, titled with its path.
+inline constexpr const char* AddressTooLargeText = "Address file too large (more than 4 MiB)";
+inline constexpr const char* QuoteTooLargeText = "Quote too large (more than 4 MiB)";
+
 class TZUBWindow : public TFrameWindow, public TQuoteRecord {
 public:
   TZUBWindow(TWindow* parent, const char* title);
@@ -34,6 +38,8 @@ public:
 
 private:
   bool LoadDataAtStartup();
+  bool StopTooLarge(int entry);
+  void ShowTooLarge(int entry);
   void MakeDisplayFont();
   void RunAutomaticMode();
   void ShowSaveFailure(const std::string& path);

@@ -77,8 +77,8 @@ void TZUBWindow::CmSaveSigFile() {
 
 void TZUBWindow::CmGetNewQuote() {
   FreeLineLists();
-  LoadAddressFile();
-  LoadQuoteFile(*this);
+  if (LoadAddressFile() == TLoadResult::TooLarge) ShowTooLarge(AddressPath);
+  if (LoadQuoteFile(*this) == TLoadResult::TooLarge) ShowTooLarge(QuotePath);
   SaveRequested = 0;
   Invalidate(true);
 }

@@ -7,6 +7,7 @@
 #include "owl/Controls.h"
 #include "owl/Dialog.h"
 #include "owl/Display.h"
+#include "owl/OutOfMemory.h"
 #include "owl/Window.h"
 
 #include <cstdio>
@@ -44,20 +45,32 @@ bool CurrentIsQt = false;
 
 }  // namespace
 
-// Friend of TWindow and TDialog: the backend's calls into window objects.
+// Friend of TWindow and TDialog: the backend's calls into window objects. Each is an edge of
+// the program: running out of memory in it ends the program with a message (the toolkit's
+// frames below must not be unwound through).
 class TWindowHost : public TBackendHost {
 public:
-  void Command(TWindow& window, int id) override { Layer::RouteCommand(window, id); }
-  void CloseRequested(TWindow& window) override { window.EvClose(); }
-  void Paint(TWindow& window, TDC& dc, const TRect& area) override {
-    window.PaintPending = false;
-    TRect rect = area;
-    window.Paint(dc, true, rect);
+  void Command(TWindow& window, int id) override {
+    GuardMemory([&] { Layer::RouteCommand(window, id); });
   }
-  void RunPostedMessages() override { Layer::RunPosted(); }
+  void CloseRequested(TWindow& window) override {
+    GuardMemory([&] { window.EvClose(); });
+  }
+  void Paint(TWindow& window, TDC& dc, const TRect& area) override {
+    GuardMemory([&] {
+      window.PaintPending = false;
+      TRect rect = area;
+      window.Paint(dc, true, rect);
+    });
+  }
+  void RunPostedMessages() override {
+    GuardMemory([] { Layer::RunPosted(); });
+  }
   void DialogCreated(TDialog& dialog) override {
-    dialog.Created = true;
-    dialog.SetupWindow();
+    GuardMemory([&] {
+      dialog.Created = true;
+      dialog.SetupWindow();
+    });
   }
   void DialogEnding(TDialog& dialog) override {
     TBackend* backend = Layer::CurrentBackend();

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ void ReadAll(int outFd, int errFd, TRunResult& result) {
 }  // namespace
 
 TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workDir, const std::vector<std::string>& extraEnv) {
+                      const std::string& workDir, const std::vector<std::string>& extraEnv,
+                      std::size_t addressSpace) {
   std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -64,6 +66,10 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
     if (in < 0 || dup2(in, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0 ||
         chdir(workDir.c_str()) != 0)
       _exit(126);
+    if (addressSpace) {
+      const rlimit limit{addressSpace, addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

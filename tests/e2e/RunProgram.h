@@ -2,6 +2,7 @@
 // working directory, a clean environment, no standard input; collects its output and status.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct TRunResult {
 };
 
 // `extraEnv` entries ("NAME=value") are added to an environment that holds only PATH, HOME
-// and LANG: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset unless given here.
+// and LANG: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset unless given here. A
+// non-zero `addressSpace` limits the program's virtual memory to that many bytes.
 TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workDir, const std::vector<std::string>& extraEnv = {});
+                      const std::string& workDir, const std::vector<std::string>& extraEnv = {},
+                      std::size_t addressSpace = 0);

@@ -3,7 +3,7 @@
 // around the chosen record may be of any size.
 #include <unistd.h>
 
-#include "EngineTest.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 

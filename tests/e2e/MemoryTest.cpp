@@ -1,0 +1,193 @@
+// The built program's memory bound: the address block and the chosen quote are held to 4 MiB
+// of text each, hostile data files of gigabytes stay under 64 MiB of memory, and running out
+// of memory is a message and status 1, never an abort.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/RunProgram.h"
+#include "tests/files/TempDir.h"
+
+namespace {
+
+const std::string Program = ZUB_PROGRAM;
+const std::string PeakRss = ZUB_PEAK_RSS;
+constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr long PeakLimitKiB = 64 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;  // shadow memory and quarantine: neither RSS nor limits mean much
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// Lines of 63 characters and a line feed: 65,536 of them are exactly 4 MiB of text.
+std::string Lines64(std::size_t count, char c) {
+  std::string line(63, c);
+  line += '\n';
+  std::string bytes;
+  bytes.reserve(count * line.size());
+  for (std::size_t i = 0; i < count; ++i) bytes += line;
+  return bytes;
+}
+
+// A file of `size` bytes that begins with `head`; the rest is a hole, read as NUL bytes
+// (no line feed), so gigabytes cost neither disk nor time to make.
+void WriteSparse(const std::string& path, const std::string& head, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+void WriteIni(const TTempDir& dir) {
+  WriteBytes(dir / "ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=ZUBDATA.TXT\r\nSigFile=MYSIG.TXT\r\n"
+                              "BoxType=101\r\nLeadingNL=0\r\n");
+}
+
+struct TMeasuredRun {
+  TRunResult Run;
+  long PeakKiB = -1;  // the program's largest resident set
+};
+
+// Runs the program in `dir` through the small helper that reports its peak memory, with
+// its address space limited to `addressSpace` bytes when that is not 0.
+TMeasuredRun RunMeasured(const TTempDir& dir, const char* mode, std::size_t addressSpace = 0) {
+  TTempDir reportDir;
+  const std::string report = reportDir / "peak";
+  TMeasuredRun m;
+  m.Run = RunProgram(PeakRss, {report, Program, mode}, dir.Path.string(), {}, addressSpace);
+  const std::string kib = ReadBytes(report);
+  if (!kib.empty()) m.PeakKiB = std::stol(kib);
+  return m;
+}
+
+struct TLargeCase {
+  const char* Name;
+  std::function<void(const TTempDir&)> Make;  // writes ZUBADR.TXT and ZUBDATA.TXT
+  const char* Title;                           // the box's title: the file it names
+  const char* Text;                            // "" when the signature is written
+};
+void PrintTo(const TLargeCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::string AddressTooLarge = "Address file too large (more than 4 MiB)";
+const std::string QuoteTooLarge = "Quote too large (more than 4 MiB)";
+
+const TLargeCase LargeCases[] = {
+    {"BothAtTheLimit",
+     [](const TTempDir& d) {
+       WriteBytes(d / "ZUBADR.TXT", Lines64(65536, 'a'));
+       WriteBytes(d / "ZUBDATA.TXT", Lines64(65536, 'q'));
+     },
+     "", ""},
+    {"AddressOneLineOver",
+     [](const TTempDir& d) {
+       WriteBytes(d / "ZUBADR.TXT", Lines64(65537, 'a'));
+       WriteBytes(d / "ZUBDATA.TXT", "Good day\n");
+     },
+     "ZUBADR.TXT", "Address file too large (more than 4 MiB)"},
+    {"QuoteOneLineOver",
+     [](const TTempDir& d) {
+       WriteBytes(d / "ZUBADR.TXT", "Elm Rd.\n");
+       WriteBytes(d / "ZUBDATA.TXT", Lines64(65537, 'q'));
+     },
+     "ZUBDATA.TXT", "Quote too large (more than 4 MiB)"},
+    // Hostile files: one record of 1 GB; 1 GB with no line feed; a 2 GB address file.
+    {"QuoteOneRecordOf1GB",
+     [](const TTempDir& d) {
+       WriteBytes(d / "ZUBADR.TXT", "Elm Rd.\n");
+       WriteSparse(d / "ZUBDATA.TXT", Lines64(8 * 16384, 'q'), 1024 * MiB);
+     },
+     "ZUBDATA.TXT", "Quote too large (more than 4 MiB)"},
+    {"QuoteOf1GBWithoutLineFeed",
+     [](const TTempDir& d) {
+       WriteBytes(d / "ZUBADR.TXT", "Elm Rd.\n");
+       WriteSparse(d / "ZUBDATA.TXT", "", 1024 * MiB);  // 4,210,752 pieces of 255 NUL bytes
+     },
+     "ZUBDATA.TXT", "Quote too large (more than 4 MiB)"},
+    {"AddressOf2GB",
+     [](const TTempDir& d) {
+       WriteSparse(d / "ZUBADR.TXT", Lines64(8 * 16384, 'a'), 2048 * MiB);
+       WriteBytes(d / "ZUBDATA.TXT", "Good day\n");
+     },
+     "ZUBADR.TXT", "Address file too large (more than 4 MiB)"},
+};
+
+class LargeDataFiles : public testing::TestWithParam<std::tuple<TLargeCase, const char*>> {};
+
+// Beyond the limit: a line on standard error naming the file, status 1, the signature file
+// as it was; within it, the whole signature. Either way under 64 MiB of resident memory, and
+// the same within an address space of 64 MiB.
+TEST_P(LargeDataFiles, AreRefusedWithTheirMessageOrSavedWholeUnder64MiB) {
+  const auto& [c, mode] = GetParam();
+  TTempDir dir;
+  WriteIni(dir);
+  c.Make(dir);
+  std::vector<std::size_t> limits{0};
+  if (!Sanitized) limits.push_back(64 * MiB);
+  for (const std::size_t addressSpace : limits) {
+    WriteBytes(dir / "MYSIG.TXT", "old signature\r\n");
+    const TMeasuredRun m = RunMeasured(dir, mode, addressSpace);
+    const TRunResult& r = m.Run;
+    const std::string sig = ReadBytes(dir / "MYSIG.TXT");
+    if (*c.Text) {
+      EXPECT_EQ(r.Status, 1) << r.Err.substr(0, 200);
+      EXPECT_EQ(r.Err, std::string(c.Title) + "\n" + c.Text + "\n");
+      EXPECT_TRUE(sig == "old signature\r\n") << sig.size() << " bytes";
+      EXPECT_TRUE(r.Out.empty()) << r.Out.size() << " bytes";
+    } else {
+      EXPECT_EQ(r.Status, 0) << r.Err.substr(0, 200);
+      EXPECT_EQ(sig.size(), (65536 * 2 + 3) * (63 + 6)) << "every line framed, none cut";
+    }
+    if (!Sanitized) {
+      EXPECT_LT(m.PeakKiB, PeakLimitKiB) << "peak resident memory";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LargeDataFiles,
+                         testing::Combine(testing::ValuesIn(LargeCases), testing::Values("AUTO", "SILENT")),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
+                         });
+
+// Under every address-space limit from far too little to enough, the program ends with the
+// whole new signature (status 0) or says it ran out of memory (status 1) and leaves the old
+// one; it is never killed by a signal.
+TEST(OutOfMemory, IsAMessageAndStatusOneNeverAnAbort) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+  TTempDir dir;
+  WriteIni(dir);
+  WriteBytes(dir / "ZUBADR.TXT", Lines64(65536, 'a'));
+  WriteBytes(dir / "ZUBDATA.TXT", Lines64(65536, 'q'));
+  ASSERT_EQ(RunMeasured(dir, "SILENT").Run.Status, 0);
+  const std::string whole = ReadBytes(dir / "MYSIG.TXT");
+
+  int ranOut = 0, saved = 0;
+  for (std::size_t limit = 4 * MiB; limit <= 64 * MiB; limit += MiB) {
+    WriteBytes(dir / "MYSIG.TXT", "old signature\r\n");
+    const TRunResult r = RunMeasured(dir, "SILENT", limit).Run;
+    const std::string sig = ReadBytes(dir / "MYSIG.TXT");
+    ASSERT_LT(r.Status, 128) << "killed by a signal at a limit of " << limit / MiB << " MiB: " << r.Err;
+    if (r.Status == 126 || r.Status == 127) continue;  // too little even to start the program
+    if (r.Status == 0) {
+      ++saved;
+      EXPECT_TRUE(sig == whole) << "a cut signature at " << limit / MiB << " MiB";
+    } else {
+      ++ranOut;
+      EXPECT_EQ(r.Status, 1) << limit / MiB << " MiB";
+      EXPECT_EQ(r.Err, "zub: out of memory\n") << limit / MiB << " MiB";
+      EXPECT_EQ(sig, "old signature\r\n") << limit / MiB << " MiB";
+    }
+  }
+  EXPECT_GT(ranOut, 0) << "no limit made the program run out of memory";
+  EXPECT_GT(saved, 0) << "no limit let the program finish";
+}
+
+}  // namespace
