@@ -32,6 +32,8 @@ bool TZUBWindow::CanClose() { return true; }
 void TZUBWindow::SetupWindow() {
   TFrameWindow::SetupWindow();
   SaveStartupDirectory();
+  // The settings and the font keys below come from one reading of the settings file.
+  TSettingsReadOnce settings;
 
   if (!SettingsFileExists()) {
     MessageBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);

@@ -89,6 +89,7 @@ TRadioButton* TConfigDialog::ChoiceFor(int boxType) const {
 
 void TConfigDialog::SetupWindow() {
   TDialog::SetupWindow();
+  TSettingsReadOnce once;
 
   // BoxType keeps the value read even when no choice stands for it.
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));

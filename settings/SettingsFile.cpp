@@ -37,6 +37,7 @@ bool WriteSettingInt(const TSettingKey& key, int value) {
 bool SettingsFileExists() { return FileAccess(SettingsExistsName, ACCESS_EXISTS) == 0; }
 
 void LoadSettings() {
+  TSettingsReadOnce once;
   for (int entry = AddressPath; entry <= SignaturePath; ++entry)
     ReadSettingText(*DataPathKeys[entry], DataPaths[entry]);
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
@@ -44,6 +45,7 @@ void LoadSettings() {
 }
 
 int LoadFontSettings(char* faceName) {
+  TSettingsReadOnce once;
   ReadSettingText(FontNameKey, faceName);
   return ReadSettingInt(FontSizeKey);
 }

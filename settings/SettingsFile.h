@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "settings/SettingsKeys.h"
+#include "win/Profile.h"
 
 // The drive and full directory current at start-up.
 struct TStartupDirectory {
@@ -24,6 +25,10 @@ bool WriteSettingText(const TSettingKey& key, const char* value);
 bool WriteSettingInt(const TSettingKey& key, int value);  // written as "%d"
 
 bool SettingsFileExists();  // something named ".\zub.ini" exists; its content is not looked at
+
+// While one is open, the keys read are all taken from one reading of the settings file (read
+// again only when the file changes), so a start or a dialog reads it once, not once per key.
+using TSettingsReadOnce = TProfileReadScope;
 
 // "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL".
 void LoadSettings();

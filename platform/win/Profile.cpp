@@ -39,12 +39,55 @@ bool ReadIniFile(const std::string& hostPath, std::string& bytes) {
   return ok;
 }
 
+// The reading kept while a TProfileReadScope is open, known by the file's identity: another
+// file under the name, or the same one changed since, is read afresh.
+struct TKeptReading {
+  std::string Host;
+  struct stat Id {};
+  std::string Bytes;
+  bool Valid = false;
+};
+TKeptReading Kept;
+int OpenScopes = 0;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The file's bytes: the kept reading when a scope is open and the file is still the one read,
+// else a fresh reading (kept when a scope is open, in `bytes` when not). Null when it cannot
+// be read.
+const std::string* ReadIniOnce(const std::string& hostPath, std::string& bytes) {
+  if (OpenScopes == 0) return ReadIniFile(hostPath, bytes) ? &bytes : nullptr;
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return nullptr;
+  if (Kept.Valid && Kept.Host == hostPath && SameFile(Kept.Id, st)) return &Kept.Bytes;
+  Kept.Valid = false;
+  if (!ReadIniFile(hostPath, Kept.Bytes)) return nullptr;
+  Kept.Host = hostPath;
+  Kept.Id = st;
+  Kept.Valid = true;
+  return &Kept.Bytes;
+}
+
 std::optional<std::string_view> FindValue(LPCSTR section, LPCSTR key, LPCSTR file, std::string& bytes) {
-  if (!section || !key || !file || !ReadIniFile(HostPath(file), bytes)) return std::nullopt;
-  return IniFindValue(bytes, section, key);
+  if (!section || !key || !file) return std::nullopt;
+  const std::string* text = ReadIniOnce(HostPath(file), bytes);
+  if (!text) return std::nullopt;
+  return IniFindValue(*text, section, key);
 }
 
 }  // namespace
+
+TProfileReadScope::TProfileReadScope() { ++OpenScopes; }
+
+TProfileReadScope::~TProfileReadScope() {
+  if (--OpenScopes > 0) return;
+  Kept.Valid = false;
+  std::string().swap(Kept.Bytes);  // a large file's bytes are not held past the scope
+}
 
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR deflt, LPSTR buf, int size, LPCSTR file) {
   if (!buf || size <= 0) return 0;
@@ -87,5 +130,6 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     edited = key ? IniDeleteKey(bytes, section, key) : IniDeleteSection(bytes, section);
   }
   if (!edited) return FALSE;
+  Kept.Valid = false;  // a read after the write reads what was written
   return ReplaceFileContent(host, *edited) ? TRUE : FALSE;
 }

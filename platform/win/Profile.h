@@ -19,3 +19,14 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int deflt, LPCSTR file);
 // all: FALSE, with the file as it was, when its directory is missing, it is read-only, it is
 // not a plain file, it cannot be read, or the names or value do not fit on one line.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// While one is open, the reads above answer every key of a file from one reading of it, for as
+// long as the file stays the one read (same file, size and times; a write through
+// WritePrivateProfileString counts as a change). Loading many keys then reads the file once.
+class TProfileReadScope {
+public:
+  TProfileReadScope();
+  ~TProfileReadScope();
+  TProfileReadScope(const TProfileReadScope&) = delete;
+  TProfileReadScope& operator=(const TProfileReadScope&) = delete;
+};

@@ -201,4 +201,62 @@ TEST_F(SettingsFileTest, StartupDirectoryTooLongForItsBufferIsStillRestored) {
   EXPECT_EQ(fs::current_path(), fs::canonical(deep));
 }
 
+// ---- the settings file read once per load, not once per key ----
+
+// Bytes this process has read through read() and its kind so far.
+std::size_t BytesRead() {
+  std::string io = ReadBytes("/proc/self/io");
+  const auto at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoul(io.substr(at + 7));
+}
+
+class SettingsReadOnce : public SettingsFileTest {
+protected:
+  // A settings file of some 8 MB (a large section of something else after "Config").
+  void WriteLargeIni(const std::string& sigFile) {
+    WriteBytes(Ini(), "[Config]\r\nAdressData=A.TXT\r\nQuoteData=Q.TXT\r\nSigFile=" + sigFile +
+                          "\r\nBoxType=105\r\nLeadingNL=0\r\nFontName=Arial\r\nFontSize=-13\r\n[Other]\r\nPad=" +
+                          std::string(Size, 'p') + "\r\n");
+  }
+  static constexpr std::size_t Size = 8u << 20;
+};
+
+TEST_F(SettingsReadOnce, LoadingEveryKeyReadsTheFileOnce) {
+  if (BytesRead() == 0) GTEST_SKIP() << "no /proc/self/io here";
+  WriteLargeIni("S.TXT");
+  char face[64];
+  const std::size_t before = BytesRead();
+  {
+    TSettingsReadOnce once;
+    LoadSettings();
+    EXPECT_EQ(LoadFontSettings(face), -13);
+  }
+  EXPECT_LT(BytesRead() - before, Size * 3 / 2) << "seven keys, one reading";
+  EXPECT_STREQ(DataPaths[SignaturePath], "S.TXT");
+  EXPECT_EQ(BoxType, 105);
+  EXPECT_STREQ(face, "Arial");
+
+  // On its own each load reads the file once too.
+  const std::size_t alone = BytesRead();
+  LoadSettings();
+  EXPECT_LT(BytesRead() - alone, Size * 3 / 2) << "five keys, one reading";
+}
+
+// What is written within a scope, or changed by someone else, is what the next read gives.
+TEST_F(SettingsReadOnce, ReadsAfterAChangeSeeTheChange) {
+  WriteLargeIni("FIRST.TXT");
+  TSettingsReadOnce once;
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[SignaturePath], "FIRST.TXT");
+  ASSERT_TRUE(WriteSettingText(SigFileKey, "SECOND.TXT"));
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[SignaturePath], "SECOND.TXT");
+  WriteLargeIni("THIRD.TXT");  // the same size, by another hand
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[SignaturePath], "THIRD.TXT");
+  fs::remove(Ini());
+  LoadSettings();
+  EXPECT_STREQ(DataPaths[SignaturePath], "MYSIG.TXT");
+}
+
 }  // namespace
