@@ -13,7 +13,6 @@ class TConsoleBackend : public TBackend {
 public:
   explicit TConsoleBackend(TBackendHost& host) : Host(host) {}
 
-  const char* Name() const override { return "console"; }
   bool Shows() const override { return false; }
 
   bool CreateFrame(TFrameWindow&, const TFrameParams&) override { return true; }

@@ -9,6 +9,7 @@
 #include "owl/TestHooks.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +78,6 @@ public:
 class TBackend {
 public:
   virtual ~TBackend() = default;
-  virtual const char* Name() const = 0;
   virtual bool Shows() const = 0;  // false for the console backend
 
   // Frame windows.
@@ -118,6 +118,13 @@ public:
   virtual std::string GetText(TDialog& dialog, int id) = 0;
   virtual void SetText(TDialog& dialog, int id, const std::string& text) = 0;
   virtual void SetTextLimit(TDialog& dialog, int id, int maxChars) = 0;
+};
+
+// Thrown by the layer when a display is there but its backend cannot start; what() is the
+// reason in one line. Nothing can be shown then, so main reports it and ends the program.
+class TBackendFailure : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 // The Qt module's entry point (extern "C", looked up with dlsym). On failure it returns null

@@ -47,6 +47,11 @@ void TCheckBox::SetCheck(UINT check) {
   HasPendingCheck = true;
 }
 
+void TCheckBox::KeepState(TBackend& backend, TDialog& dialog) {
+  PendingCheck = backend.GetCheck(dialog, GetId());
+  HasPendingCheck = false;
+}
+
 void TCheckBox::SetupWindow() {
   TButton::SetupWindow();
   if (HasPendingCheck) {
@@ -85,6 +90,11 @@ int TEdit::GetTextLen() const {
   if (TDialog* dialog = LiveDialog(*this))
     return static_cast<int>(Layer::CurrentBackend()->GetText(*dialog, GetId()).size());
   return static_cast<int>(PendingText.size());
+}
+
+void TEdit::KeepState(TBackend& backend, TDialog& dialog) {
+  PendingText = backend.GetText(dialog, GetId());
+  HasPendingText = false;
 }
 
 void TEdit::SetupWindow() {

@@ -41,7 +41,8 @@ public:
   void SetupWindow() override;
 
 private:
-  friend class TWindowHost;  // keeps the last state when the dialog closes
+  void KeepState(TBackend& backend, TDialog& dialog) override;
+
   TGroupBox* Group;
   UINT PendingCheck = BF_UNCHECKED;
   bool HasPendingCheck = false;
@@ -67,7 +68,8 @@ public:
   void SetupWindow() override;
 
 private:
-  friend class TWindowHost;  // keeps the last text when the dialog closes
+  void KeepState(TBackend& backend, TDialog& dialog) override;
+
   UINT TextLen;
   std::string PendingText;
   bool HasPendingText = false;

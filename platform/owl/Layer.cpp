@@ -4,7 +4,6 @@
 
 #include "console/ConsoleBackend.h"
 #include "owl/Application.h"
-#include "owl/Controls.h"
 #include "owl/Dialog.h"
 #include "owl/Display.h"
 #include "owl/OutOfMemory.h"
@@ -75,15 +74,7 @@ public:
   void DialogEnding(TDialog& dialog) override {
     TBackend* backend = Layer::CurrentBackend();
     if (!backend) return;
-    for (TWindow* child : dialog.Children) {
-      if (auto* box = dynamic_cast<TCheckBox*>(child)) {
-        box->PendingCheck = backend->GetCheck(dialog, box->GetId());
-        box->HasPendingCheck = false;
-      } else if (auto* edit = dynamic_cast<TEdit*>(child)) {
-        edit->PendingText = backend->GetText(dialog, edit->GetId());
-        edit->HasPendingText = false;
-      }
-    }
+    for (TWindow* child : dialog.Children) child->KeepState(*backend, dialog);
   }
   void ModalOpened(const TModalInfo& info) override {
     if (ModalHook) {
@@ -168,7 +159,6 @@ void SetOwlCommandLine(int argc, char** argv) {
 void SetModalHook(TModalHook hook) { ModalHook = std::move(hook); }
 void SetMainWindowShownHook(TShownHook hook) { ShownHook = std::move(hook); }
 
-const char* BackendNameFor() { return DisplayAvailable() ? "qt" : "console"; }
 bool QtBackendLoaded() { return CurrentIsQt; }
 
 namespace Layer {
@@ -184,8 +174,7 @@ TBackend& Backend() {
       CurrentIsQt = true;
       return *Current;
     }
-    std::fprintf(stderr, "zub: cannot open the display backend: %s\n", why.c_str());
-    std::exit(1);
+    throw TBackendFailure(why);
   }
   static TConsoleBackend console(HostObject);
   Current = &console;

@@ -9,8 +9,9 @@ class TFrameWindow;
 
 namespace Layer {
 
-// The backend that shows things, loading it on first use: Qt when a display is there (a
-// failure to load it prints one line and exits 1), the console backend otherwise.
+// The backend that shows things, loading it on first use: Qt when a display is there, the
+// console backend otherwise. A display whose backend cannot start throws TBackendFailure
+// (Backend.h), which the program's main turns into one line and exit status 1.
 TBackend& Backend();
 // The backend already chosen, or null.
 TBackend* CurrentBackend();

@@ -1,6 +1,11 @@
-// The class library's start-up: main hands the command line to the program's OwlMain.
+// The class library's start-up: main hands the command line to the program's OwlMain, and
+// ends the program with one line and status 1 when memory runs out or a display's backend
+// cannot start.
 #include "owl/Application.h"
+#include "owl/Backend.h"
 #include "owl/OutOfMemory.h"
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
   SetOwlCommandLine(argc, argv);
@@ -9,6 +14,9 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     // The program's objects are gone by now, with any replacement file they had begun.
     SayOutOfMemory();
+    return 1;
+  } catch (const TBackendFailure& failure) {
+    std::fprintf(stderr, "zub: cannot open the display backend: %s\n", failure.what());
     return 1;
   }
 }

@@ -39,7 +39,5 @@ void SetModalHook(TModalHook hook);
 using TShownHook = std::function<void(TFrameWindow&)>;
 void SetMainWindowShownHook(TShownHook hook);
 
-// Which backend a run would use: "qt" when a display is there, "console" otherwise; and
-// whether the Qt backend is loaded in this process.
-const char* BackendNameFor();
+// Whether the Qt backend is loaded in this process.
 bool QtBackendLoaded();

@@ -68,18 +68,7 @@ void TWindow::EvClose() { CloseWindow(0); }
 
 bool TWindow::Create() {
   if (Created) return true;
-  if (auto* frame = dynamic_cast<TFrameWindow*>(this)) {
-    TFrameParams params;
-    params.Title = Title;
-    params.Style = Attr.Style;
-    params.X = Attr.X, params.Y = Attr.Y, params.W = Attr.W, params.H = Attr.H;
-    if (Attr.Menu && !frame->GetMenu()) frame->AssignMenu(Attr.Menu);
-    if (Attr.AccelTable && !frame->GetAccelerators()) frame->SetAcceleratorTable(Attr.AccelTable);
-    params.Menu = frame->GetMenu();
-    params.Icon = frame->GetIcon();
-    params.Accelerators = frame->GetAccelerators();
-    if (!Layer::Backend().CreateFrame(*frame, params)) return false;
-  }
+  if (!CreateNative()) return false;
   Created = true;
   SetupWindow();
   return true;
@@ -152,6 +141,19 @@ TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, 
 }
 
 TFrameWindow::~TFrameWindow() = default;
+
+bool TFrameWindow::CreateNative() {
+  TFrameParams params;
+  params.Title = GetTitle();
+  params.Style = Attr.Style;
+  params.X = Attr.X, params.Y = Attr.Y, params.W = Attr.W, params.H = Attr.H;
+  if (Attr.Menu && !Menu) AssignMenu(Attr.Menu);
+  if (Attr.AccelTable && !Accelerators) SetAcceleratorTable(Attr.AccelTable);
+  params.Menu = Menu;
+  params.Icon = Icon;
+  params.Accelerators = Accelerators;
+  return Layer::Backend().CreateFrame(*this, params);
+}
 
 bool TFrameWindow::Find(TEventInfo& ev) { return TWindow::Find(ev); }
 

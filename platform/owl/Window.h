@@ -20,6 +20,8 @@
 #include <vector>
 
 class TApplication;
+class TBackend;
+class TDialog;
 
 class TWindow {
 public:
@@ -98,6 +100,13 @@ protected:
 
 private:
   friend class TWindowHost;
+  // Makes the native window through the backend, before SetupWindow; false when it fails.
+  // The base makes none: a child's widget is made with its dialog or frame.
+  virtual bool CreateNative() { return true; }
+  // The dialog that owns this window ends its modal run while the widgets still exist: a
+  // control keeps the state shown, for its getters after the run. The base keeps nothing.
+  virtual void KeepState(TBackend&, TDialog&) {}
+
   void AddChild(TWindow* child);
   void RemoveChild(TWindow* child);
   void DestroyChildren();
@@ -147,6 +156,8 @@ public:
   std::vector<TMenuText> MenuTexts() const;
 
 private:
+  bool CreateNative() override;
+
   TWindow* Client;
   const TIconResource* Icon = nullptr;
   const TMenuResource* Menu = nullptr;

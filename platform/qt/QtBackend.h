@@ -19,7 +19,6 @@ class TQtBackend : public TBackend {
 public:
   explicit TQtBackend(TBackendHost& host) : Host(host) {}
 
-  const char* Name() const override { return "qt"; }
   bool Shows() const override { return true; }
 
   bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) override;
