@@ -3,10 +3,11 @@
 
 #include <cstring>
 
+#include "engine/LayoutCodes.h"
 #include "win/HostPath.h"
 
 char DataPaths[3][DataPathSize];
-std::int16_t BoxType = 101;
+std::int16_t BoxType = BoxPlusMinus;
 std::int16_t LeadingNL = 1;
 
 std::string DataPathOnHost(int entry) {
