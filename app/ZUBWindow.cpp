@@ -29,6 +29,23 @@ TZUBWindow::~TZUBWindow() {
 
 bool TZUBWindow::CanClose() { return true; }
 
+// The window's place and size are kept for the next start, as the user left them; a run that
+// only wrote the signature and closed itself changed nothing worth keeping.
+void TZUBWindow::CleanupWindow() {
+  TFrameWindow::CleanupWindow();
+  TRect rect;
+  bool hasPosition = false;
+  if (ClosesAfterAutomaticRun || !GetFrameGeometry(rect, hasPosition)) return;
+  TWindowPlacement placement;
+  placement.HasPosition = hasPosition;
+  placement.Left = rect.left;
+  placement.Top = rect.top;
+  placement.HasSize = true;
+  placement.Width = rect.Width();
+  placement.Height = rect.Height();
+  SaveWindowPlacement(placement);
+}
+
 void TZUBWindow::SetupWindow() {
   TFrameWindow::SetupWindow();
   SaveStartupDirectory();
@@ -43,9 +60,11 @@ void TZUBWindow::SetupWindow() {
   }
 
   LoadSettings();
-  if (!LoadDataAtStartup()) return;
+  const bool loaded = LoadDataAtStartup();
+  // The preview font is made whatever the data files' state, so that the signature shows in
+  // it once the files are put right.
   MakeDisplayFont();
-  if (RunMode == RunAuto || RunMode == RunSilent) RunAutomaticMode();
+  if (loaded && (RunMode == RunAuto || RunMode == RunSilent)) RunAutomaticMode();
 }
 
 // Loads the address lines and one quote record; an empty list ends the start-up with its
@@ -134,6 +153,7 @@ void TZUBWindow::RunAutomaticMode() {
     }
     MessageBox(report.c_str(), "Todays Signature File:", MB_OK);
   }
+  ClosesAfterAutomaticRun = true;
   PostMessage(WM_CLOSE);
 }
 

@@ -19,6 +19,7 @@ public:
   ~TZUBWindow() override;
 
   void SetupWindow() override;
+  void CleanupWindow() override;
   bool Find(TEventInfo& ev) override;
   bool CanClose() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
@@ -46,5 +47,6 @@ private:
   void NoteSaved(const std::string& path);
 
   std::string SaveFailedPath;  // the signature file a paint could not write
+  bool ClosesAfterAutomaticRun = false;
 };
 

@@ -117,9 +117,18 @@ void TZUBWindow::CmPreviewFont() {
   Invalidate(true);
 }
 
+// A confirmed dialog shows the new layout with the quote already drawn. When there is none to
+// show (a data file was missing at start, or since), the files just checked are loaded, so
+// that putting them right shows the signature at once.
 void TZUBWindow::CmConfigure() {
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
-  if (dialog->Execute() == IDOK) Invalidate(true);
+  if (dialog->Execute() != IDOK) return;
+  if (!AddressLines || !QuoteLines) {
+    FreeLineLists();
+    LoadAddressFile();
+    LoadQuoteFile(*this);
+  }
+  Invalidate(true);
 }
 
 void TZUBWindow::CmAbout() {

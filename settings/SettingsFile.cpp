@@ -2,6 +2,7 @@
 #include "settings/SettingsFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/SharedState.h"
@@ -16,16 +17,15 @@ std::string StartupDirectoryInFull;
 }  // namespace
 
 int ReadSettingText(const TSettingKey& key, char* buf) {
-  return GetPrivateProfileString(SettingsSection, key.Name, key.DefaultText, buf, key.BufferSize,
-                                 SettingsFileName);
+  return GetPrivateProfileString(key.Section, key.Name, key.DefaultText, buf, key.BufferSize, SettingsFileName);
 }
 
 int ReadSettingInt(const TSettingKey& key) {
-  return static_cast<int>(GetPrivateProfileInt(SettingsSection, key.Name, key.DefaultValue, SettingsFileName));
+  return static_cast<int>(GetPrivateProfileInt(key.Section, key.Name, key.DefaultValue, SettingsFileName));
 }
 
 bool WriteSettingText(const TSettingKey& key, const char* value) {
-  return WritePrivateProfileString(SettingsSection, key.Name, value, SettingsFileName) != FALSE;
+  return WritePrivateProfileString(key.Section, key.Name, value, SettingsFileName) != FALSE;
 }
 
 bool WriteSettingInt(const TSettingKey& key, int value) {
@@ -53,6 +53,48 @@ int LoadFontSettings(char* faceName) {
 void SaveFontSettings(const char* faceName, int height) {
   WriteSettingText(FontNameKey, faceName);
   WriteSettingInt(FontSizeKey, height);
+}
+
+namespace {
+
+// An integer key that is there; false when it is missing or holds no number.
+bool ReadStoredInt(const TSettingKey& key, int& value) {
+  char text[32];
+  if (GetPrivateProfileString(key.Section, key.Name, "", text, sizeof text, SettingsFileName) == 0) return false;
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (end == text || number < -32768 || number > 32767) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+// Sizes a window can sensibly be given.
+constexpr int SmallestWindow = 100;
+constexpr int LargestWindow = 16384;
+
+}  // namespace
+
+TWindowPlacement LoadWindowPlacement() {
+  TWindowPlacement placement;
+  placement.HasPosition = ReadStoredInt(WindowLeftKey, placement.Left) && ReadStoredInt(WindowTopKey, placement.Top);
+  placement.HasSize = ReadStoredInt(WindowWidthKey, placement.Width) && ReadStoredInt(WindowHeightKey, placement.Height) &&
+                      placement.Width >= SmallestWindow && placement.Width <= LargestWindow &&
+                      placement.Height >= SmallestWindow && placement.Height <= LargestWindow;
+  if (!placement.HasPosition) placement.Left = placement.Top = 0;
+  if (!placement.HasSize) placement.Width = placement.Height = 0;
+  return placement;
+}
+
+void SaveWindowPlacement(const TWindowPlacement& placement) {
+  if (!SettingsFileExists()) return;
+  if (placement.HasPosition) {
+    WriteSettingInt(WindowLeftKey, placement.Left);
+    WriteSettingInt(WindowTopKey, placement.Top);
+  }
+  if (placement.HasSize) {
+    WriteSettingInt(WindowWidthKey, placement.Width);
+    WriteSettingInt(WindowHeightKey, placement.Height);
+  }
 }
 
 void SaveStartupDirectory() {

@@ -37,6 +37,20 @@ void LoadSettings();
 int LoadFontSettings(char* faceName);
 void SaveFontSettings(const char* faceName, int height);
 
+// The main window's place (left and top of its frame) and size (of its inside), from section
+// "Window". A place or size that is not stored, or that is no size a window can have, is not
+// given: the system then chooses it.
+struct TWindowPlacement {
+  bool HasPosition = false;
+  int Left = 0, Top = 0;
+  bool HasSize = false;
+  int Width = 0, Height = 0;
+};
+TWindowPlacement LoadWindowPlacement();
+// Writes what is given; only into a settings file that exists, so that a run that has none
+// still greets the user with the first-run configuration next time.
+void SaveWindowPlacement(const TWindowPlacement& placement);
+
 void SaveStartupDirectory();
 // Makes the saved drive and directory current again; failures are not reported.
 void RestoreStartupDirectory();

@@ -15,6 +15,7 @@ struct TSettingKey {
   const char* DefaultText;  // text keys
   int DefaultValue;         // integer keys
   int BufferSize;           // read buffer of a text key, terminator included
+  const char* Section = SettingsSection;
 };
 
 inline constexpr TSettingKey AdressDataKey{"AdressData", "ZUBADR.TXT", 0, 256};
@@ -24,6 +25,14 @@ inline constexpr TSettingKey BoxTypeKey{"BoxType", nullptr, BoxPlusMinus, 0};
 inline constexpr TSettingKey LeadingNLKey{"LeadingNL", nullptr, 1, 0};
 inline constexpr TSettingKey FontNameKey{"FontName", "Courier", 0, 64};
 inline constexpr TSettingKey FontSizeKey{"FontSize", nullptr, 10, 0};
+
+// The main window's place and size, as the user left them, in a section of their own (written
+// when the interactive window closes; a key that is missing lets the system choose).
+inline constexpr char WindowSection[] = "Window";
+inline constexpr TSettingKey WindowLeftKey{"Left", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowTopKey{"Top", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowWidthKey{"Width", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowHeightKey{"Height", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
 
 // The key that holds each of the three data paths, by DataPaths entry.
 inline constexpr const TSettingKey* DataPathKeys[3] = {&AdressDataKey, &QuoteDataKey, &SigFileKey};

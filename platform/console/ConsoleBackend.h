@@ -23,6 +23,7 @@ public:
   void SetIcon(TFrameWindow&, const TIconResource*) override {}
   void SetAccelerators(TFrameWindow&, const TAcceleratorTable*) override {}
   void SetStatusText(TFrameWindow&, const std::string&) override {}
+  bool GetFrameGeometry(TFrameWindow&, TRect&, bool&) override { return false; }
   void Invalidate(TWindow&) override {}
   bool PaintNow(TWindow&) override { return false; }
   bool Grab(TWindow&, const std::string&) override { return false; }

@@ -88,6 +88,9 @@ public:
   virtual void SetMenu(TFrameWindow& frame, const TMenuResource* menu) = 0;
   virtual void SetIcon(TFrameWindow& frame, const TIconResource* icon) = 0;
   virtual void SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* table) = 0;
+  // The frame's place (frame's top left corner) and inside size, as shown now. False when
+  // nothing is shown; `hasPosition` is false where clients cannot know their place (Wayland).
+  virtual bool GetFrameGeometry(TFrameWindow& frame, TRect& rect, bool& hasPosition) = 0;
   // A short note on the frame's status line (Windows-1252 text; "" clears it).
   virtual void SetStatusText(TFrameWindow& frame, const std::string& text) = 0;
   virtual void Invalidate(TWindow& window) = 0;

@@ -49,6 +49,8 @@ void TWindow::SetupWindow() {
 
 void TWindow::Paint(TDC&, bool, TRect&) {}
 
+void TWindow::CleanupWindow() {}
+
 bool TWindow::CanClose() {
   return std::all_of(Children.begin(), Children.end(), [](TWindow* c) { return c->CanClose(); });
 }
@@ -76,6 +78,8 @@ bool TWindow::Create() {
 
 void TWindow::Destroy(int) {
   if (!Created) return;
+  CleanupWindow();
+  if (!Created) return;  // destroyed meanwhile
   for (TWindow* child : Children) child->Created = false;
   Created = false;
   PaintPending = false;
@@ -178,6 +182,11 @@ bool TFrameWindow::SetAcceleratorTable(TResId resName) {
   if (IsWindow())
     if (TBackend* backend = Layer::CurrentBackend()) backend->SetAccelerators(*this, Accelerators);
   return Accelerators != nullptr;
+}
+
+bool TFrameWindow::GetFrameGeometry(TRect& rect, bool& hasPosition) const {
+  TBackend* backend = Layer::CurrentBackend();
+  return IsWindow() && backend && backend->GetFrameGeometry(const_cast<TFrameWindow&>(*this), rect, hasPosition);
 }
 
 void TFrameWindow::SetStatusText(const char* text) {

@@ -45,6 +45,9 @@ public:
   // Paints the client area: `erase` is true (the background was erased to the window
   // colour) and `rect` is the whole client area. The base paints nothing.
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  // Runs when the window is about to be destroyed, while it is still shown (to keep what the
+  // user left, its place and size say). The base does nothing.
+  virtual void CleanupWindow();
   // Whether the window may close; the base asks every child.
   virtual bool CanClose();
   // The response-table lookup; the base has no table and answers false.
@@ -146,6 +149,9 @@ public:
   // A short note on the frame's status line, below the client area (Windows-1252 text);
   // nothing where nothing is shown.
   void SetStatusText(const char* text);
+  // The frame's place and inside size as shown (see TBackend::GetFrameGeometry); false when
+  // it is not shown.
+  bool GetFrameGeometry(TRect& rect, bool& hasPosition) const;
 
   TWindow* GetClientWindow() const { return Client; }
   const TIconResource* GetIcon() const { return Icon; }

@@ -93,6 +93,15 @@ void TQtBackend::SetStatusText(TFrameWindow& frame, const std::string& text) {
   if (TQtFrame* widget = FrameOf(frame)) widget->SetStatusText(FromAnsi(text));
 }
 
+bool TQtBackend::GetFrameGeometry(TFrameWindow& frame, TRect& rect, bool& hasPosition) {
+  TQtFrame* widget = FrameOf(frame);
+  if (!widget || !widget->isVisible()) return false;
+  const QPoint at = widget->pos();
+  rect = TRect{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
+  hasPosition = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  return true;
+}
+
 void TQtBackend::Invalidate(TWindow& window) {
   if (TQtFrame* widget = FrameOf(window)) widget->Client()->update();
 }

@@ -29,6 +29,7 @@ public:
   void SetIcon(TFrameWindow& frame, const TIconResource* icon) override;
   void SetAccelerators(TFrameWindow& frame, const TAcceleratorTable* table) override;
   void SetStatusText(TFrameWindow& frame, const std::string& text) override;
+  bool GetFrameGeometry(TFrameWindow& frame, TRect& rect, bool& hasPosition) override;
   void Invalidate(TWindow& window) override;
   bool PaintNow(TWindow& window) override;
   bool Grab(TWindow& window, const std::string& pngPath) override;

@@ -6,6 +6,8 @@
 #include "qt/QtText.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -92,9 +94,17 @@ TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameParams& 
   View->setFocus(Qt::OtherFocusReason);
   statusBar()->setSizeGripEnabled(true);
   setWindowTitle(FromAnsi(params.Title));
-  // The system chooses position and size unless the window asks: a modest default.
+  // The system chooses position and size unless the window asks: a modest default. A place
+  // on no screen there is now (a monitor since unplugged) is left to the system too.
   resize(params.W > 0 ? params.W : 640, params.H > 0 ? params.H : 400);
-  if (params.X > 0 || params.Y > 0) move(params.X, params.Y);
+  if (params.X != 0 || params.Y != 0) {
+    const QRect wanted(QPoint(params.X, params.Y), size());
+    for (const QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().intersects(wanted)) {
+        move(wanted.topLeft());
+        break;
+      }
+  }
   SetMenu(params.Menu);
   SetIcon(params.Icon);
   SetAccelerators(params.Accelerators);

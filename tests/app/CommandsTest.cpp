@@ -244,10 +244,10 @@ TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
 
 TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
   TWorkDir dir;
-  dir.WriteSettings();
-  dir.Write("ZUBADR.TXT", "Bonn\n");  // no quote file: start-up stops before the font
+  dir.WriteSettings(101, 1, "FontSize=40000\r\n");  // a height no font can have
+  dir.WriteData();
   TModalScript script;
-  script.ExpectBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  script.ExpectBox("Font Error", "", MB_OK);
   script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
     EXPECT_EQ(m.Flags, 0x10101u);  // no preselected font
     QFont font(QStringLiteral("Liberation Mono"));

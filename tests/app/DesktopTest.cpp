@@ -1,6 +1,8 @@
 // The main window as a desktop user meets it, on the real Qt backend (offscreen): a long
 // quote scrolls, a save leaves a note, the menu shows its keys, the icon has every size.
+#include "engine/LineList.h"
 #include "engine/SharedState.h"
+#include "owl/RecordingDC.h"
 #include "resources/ZubIds.h"
 #include "tests/app/AppHarness.h"
 #include "tests/support/AppDriver.h"
@@ -183,6 +185,81 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
   const std::string ini = dir.Read("ZUB.INI");
   EXPECT_EQ(SettingLine(ini, "FontName"), "FontName=" + real.toStdString());
   EXPECT_EQ(SettingLine(ini, "FontSize"), "FontSize=-19");
+}
+
+// A start that stopped at a missing quote file: once the options dialog is confirmed with the
+// file in place, the preview shows the signature in the display font, with no Ctrl+G.
+TEST(Preview, OkThatPutsTheFilesRightShowsTheSignature) {
+  TWorkDir dir;
+  dir.WriteSettings(104, 0);
+  dir.Write("ZUBADR.TXT", "Elm Rd.\n");
+  TModalScript script;
+  script.ExpectBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  script.Expect(TModalKind::Dialog, [&](const TModalInfo& m) {
+    dir.WriteData({"Good day"});
+    m.Dialog->SendCommand(140);  // OK: the files now pass their checks
+  });
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    ASSERT_NE(w.DisplayFont, nullptr) << "made at start whatever the files' state";
+    EXPECT_EQ(QuoteLines, nullptr);
+    w.SendCommand(CM_CONFIGURE);
+    ASSERT_NE(QuoteLines, nullptr);
+    EXPECT_STREQ(QuoteLines->text, "Good day");
+    TRecordingDC dc;
+    TRect rect;
+    w.Paint(dc, true, rect);
+    EXPECT_EQ(dc.Selections, 1) << "drawn in the display font";
+    bool quoteDrawn = false;
+    for (const auto& call : dc.Calls) quoteDrawn = quoteDrawn || call.Text == "Good day";
+    EXPECT_TRUE(quoteDrawn);
+    w.CloseWindow(0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The window comes back where and as large as it was left, from a section of ZUB.INI of its
+// own; the [Config] keys are untouched, and runs that only write the signature keep nothing.
+TEST(Window, PlaceAndSizeAreKeptInTheirOwnSection) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  const std::string config = dir.Read("ZUB.INI");
+  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+              QMainWindow* frame = NativeFrame(w);
+              frame->resize(800, 500);
+              frame->move(120, 90);
+              w.CloseWindow(0);
+            }),
+            0);
+  const std::string kept = dir.Read("ZUB.INI");
+  EXPECT_EQ(kept.substr(0, config.size()), config);
+  EXPECT_EQ(kept.substr(config.size()), "[Window]\r\nLeft=120\r\nTop=90\r\nWidth=800\r\nHeight=500\r\n");
+
+  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+              QMainWindow* frame = NativeFrame(w);
+              EXPECT_EQ(frame->size(), QSize(800, 500));
+              EXPECT_EQ(frame->pos(), QPoint(120, 90));
+              frame->resize(700, 450);
+              w.CloseWindow(0);
+            }),
+            0);
+  EXPECT_NE(dir.Read("ZUB.INI").find("Width=700\r\nHeight=450\r\n"), std::string::npos);
+
+  const std::string before = dir.Read("ZUB.INI");
+  EXPECT_EQ(RunProgram(RunSilent, nullptr), 0);
+  EXPECT_EQ(dir.Read("ZUB.INI"), before);
+}
+
+// Kept values that no window can have are not used: the system chooses.
+TEST(Window, NonsenseInTheWindowSectionIsLeftToTheSystem) {
+  TWorkDir dir;
+  dir.WriteSettings(101, 0, "[Window]\r\nLeft=x\r\nTop=5\r\nWidth=20\r\nHeight=99999\r\n");
+  dir.WriteData();
+  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+              EXPECT_EQ(NativeFrame(w)->size(), QSize(640, 400));
+              w.CloseWindow(0);
+            }),
+            0);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     shown = true;
     EXPECT_TRUE(w.IsWindow());       // a start-up that ended early leaves the window open
-    EXPECT_EQ(w.DisplayFont, nullptr);
-    EXPECT_EQ(FontData.Flags, 0u);   // FontData as before start-up
+    // The display font is made all the same, so the preview is in it once the files exist.
+    ASSERT_NE(w.DisplayFont, nullptr);
+    EXPECT_STREQ(w.DisplayFont->GetLogFont().lfFaceName, "Courier");
+    EXPECT_EQ(FontData.Flags, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FORCEFONTEXIST);
     w.CloseWindow(0);
   });
   EXPECT_TRUE(shown);
@@ -76,7 +78,7 @@ TEST(Startup, MissingQuoteFileStopsEvenSilentAndLeavesTheWindowOpen) {
   bool shown = false;
   const int status = RunProgram(RunSilent, [&](TZUBWindow& w) {
     shown = true;
-    EXPECT_EQ(w.DisplayFont, nullptr);
+    EXPECT_NE(w.DisplayFont, nullptr);
     // No WM_CLOSE was posted: the window is still there once the loop would run.
     w.PaintNow();
     EXPECT_TRUE(w.IsWindow());
