@@ -204,7 +204,7 @@ TEST(Preview, OkThatPutsTheFilesRightShowsTheSignature) {
     EXPECT_EQ(QuoteLines, nullptr);
     w.SendCommand(CM_CONFIGURE);
     ASSERT_NE(QuoteLines, nullptr);
-    EXPECT_STREQ(QuoteLines->text, "Good day");
+    EXPECT_STREQ(QuoteLines->text(), "Good day");
     TRecordingDC dc;
     TRect rect;
     w.Paint(dc, true, rect);
