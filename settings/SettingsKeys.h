@@ -29,10 +29,10 @@ inline constexpr TSettingKey FontSizeKey{"FontSize", nullptr, 10, 0};
 // The main window's place and size, as the user left them, in a section of their own (written
 // when the interactive window closes; a key that is missing lets the system choose).
 inline constexpr char WindowSection[] = "Window";
-inline constexpr TSettingKey WindowLeftKey{"Left", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
-inline constexpr TSettingKey WindowTopKey{"Top", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
-inline constexpr TSettingKey WindowWidthKey{"Width", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
-inline constexpr TSettingKey WindowHeightKey{"Height", TSettingKind::Integer, nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowLeftKey{"Left", nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowTopKey{"Top", nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowWidthKey{"Width", nullptr, 0, 0, WindowSection};
+inline constexpr TSettingKey WindowHeightKey{"Height", nullptr, 0, 0, WindowSection};
 
 // The key that holds each of the three data paths, by DataPaths entry.
 inline constexpr const TSettingKey* DataPathKeys[3] = {&AdressDataKey, &QuoteDataKey, &SigFileKey};
