@@ -23,14 +23,14 @@ const std::string Box101 =
 // A run on a ready directory (settings and data) whose main window `steps` drive; the steps
 // close the window themselves or leave that to a modal step.
 int Interactive(std::function<void(TZUBWindow&)> steps) {
-  return RunProgram(RunInteractive, [steps](TZUBWindow& w) {
+  return RunZub(RunInteractive, [steps](TZUBWindow& w) {
     w.PaintNow();  // the first paint, so that each step starts from a painted window
     steps(w);
   });
 }
 
 TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
@@ -51,7 +51,7 @@ TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
 }
 
 TEST(Commands, GetNewQuoteDropsAPendingSaveAndDrawsAfresh) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxRaw, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
@@ -96,7 +96,7 @@ class PaintRows : public testing::TestWithParam<TRowCase> {};
 
 TEST_P(PaintRows, MarkerLayoutAndRecordLineAtTheirRows) {
   const TRowCase& c = GetParam();
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, c.LeadingNL);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaintRows,
                          [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Commands, PaintShowsTheSignatureOnScreen) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 1, "FontSize=-13\r\n");
   dir.WriteData();
   const std::string shot = std::string(ZUB_SCREENSHOT_DIR) + "/app-main-window.png";
@@ -158,18 +158,18 @@ TEST(Commands, PaintShowsTheSignatureOnScreen) {
 // The font dialog: its choice is made the display font at once and written to the settings
 // by the next paint, never when the dialog closes.
 void ChooseFont(const TModalInfo& m, const QFont& font) {
-  auto* dialog = qobject_cast<QFontDialog*>(NativeDialog(m));
+  auto* dialog = qobject_cast<QFontDialog*>(NativeOf(m));
   ASSERT_NE(dialog, nullptr);
   dialog->setCurrentFont(font);
   dialog->accept();
 }
 
 TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  TModalScript script;
-  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::ChooseFont).Do([](const TModalInfo& m) {
     EXPECT_EQ(m.Flags, 0x10141u);  // opens on the display font
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPointSize(18);
@@ -195,11 +195,11 @@ TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
 }
 
 TEST(PreviewFont, CancelRepaintsAndWritesNothing) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  TModalScript script;
-  script.Expect(TModalKind::ChooseFont, RejectModal);
+  ModalScript script;
+  script.Expect(TModalKind::ChooseFont).PressCancel();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               const std::string before = dir.Read("ZUB.INI");
               const LOGFONT lf = FontData.LogFont;
@@ -216,11 +216,11 @@ TEST(PreviewFont, CancelRepaintsAndWritesNothing) {
 }
 
 TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  TModalScript script;
-  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::ChooseFont).Do([](const TModalInfo& m) {
     QFont huge(QStringLiteral("Liberation Mono"));
     huge.setPointSize(13000);  // far beyond any font that can be made
     ChooseFont(m, huge);
@@ -243,12 +243,12 @@ TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
 }
 
 TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
-  TWorkDir dir;
-  dir.WriteSettings(101, 1, "FontSize=40000\r\n");  // a height no font can have
+  TProgramDir dir;
+  dir.WriteSettings(BoxPlusMinus, 1, "FontSize=40000\r\n");  // a height no font can have
   dir.WriteData();
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox("Font Error", "", MB_OK);
-  script.Expect(TModalKind::ChooseFont, [](const TModalInfo& m) {
+  script.Expect(TModalKind::ChooseFont).Do([](const TModalInfo& m) {
     EXPECT_EQ(m.Flags, 0x10101u);  // no preselected font
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPointSize(12);
@@ -273,11 +273,11 @@ TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
 
 // The options dialog: only a confirmed dialog asks for a repaint, which shows its layout.
 TEST(Configure, CancelAsksForNoRepaint) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
-  TModalScript script;
-  script.Expect(TModalKind::Dialog, RejectModal);
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).PressCancel();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               const std::string before = dir.Read("ZUB.INI");
               w.SendCommand(CM_CONFIGURE);
@@ -289,12 +289,12 @@ TEST(Configure, CancelAsksForNoRepaint) {
 }
 
 TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   dir.Write("OTHER.TXT", "Other words\n");
-  TModalScript script;
-  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
     auto* dialog = dynamic_cast<TConfigDialog*>(m.Dialog);
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->GetResId(), "OPTDIALOG");
@@ -324,11 +324,11 @@ TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
 }
 
 TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  TModalScript script;
-  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
     ASSERT_NE(m.Dialog, nullptr);
     EXPECT_STREQ(m.Dialog->GetResId(), "ABOUTDLG");
     EXPECT_EQ(m.Title, "About ZUB ...");
@@ -345,44 +345,44 @@ TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
 // A save that fails says so in a stop box titled with the path, after the paint has ended;
 // the paint itself drew nothing and cleared the request.
 TEST(Commands, SaveFailureIsReportedAfterThePaint) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
   dir.Write("MYSIG.TXT", "old\r\n");
   std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
   bool paintEnded = false;
   TZUBWindow* window = nullptr;
-  TModalScript script;
-  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
     EXPECT_TRUE(paintEnded);
     EXPECT_EQ(m.Text, CantWriteOutputText);
     EXPECT_EQ(m.Title, "MYSIG.TXT");
     EXPECT_EQ(m.Flags, MB_ICONSTOP);
-    AcceptModal(m);
+    ModalScript::Accept(m);
     if (window) window->PostMessage(WM_CLOSE);
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               window = &w;
               w.SendCommand(CM_SAVESIGFILE);
               ASSERT_TRUE(w.PaintNow());
-              EXPECT_EQ(script.Seen(), 0u);  // no box inside the paint
+              EXPECT_EQ(script.Taken(), 0u);  // no box inside the paint
               paintEnded = true;
               EXPECT_EQ(SaveRequested, 0);
               EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
               // The message loop shows the box next, and its step closes the window.
             }),
             0);
-  EXPECT_EQ(script.Seen(), 1u);
+  EXPECT_EQ(script.Taken(), 1u);
 }
 
 // Exit and the system's close end the program at once, without a question.
 class Closing : public testing::TestWithParam<int> {};
 
 TEST_P(Closing, EndsWithoutAQuestion) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  TModalScript script;  // expects no modal at all
+  ModalScript script;  // expects no modal at all
   EXPECT_EQ(Interactive([](TZUBWindow& w) {
               if (GetParam() == 0)
                 w.SendCommand(CM_EXIT);
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Closing, testing::Values(0, 1),
 
 // Ctrl+S and Ctrl+G reach the commands through the attached accelerator table.
 TEST(Accelerators, CtrlSSavesAndCtrlGDrawsANewQuote) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {

@@ -46,10 +46,10 @@ void SaveFrameShot(TZUBWindow& w, const std::string& name) {
 // A 41-line quote in a window of ordinary size: the view scrolls to the record line with the
 // wheel, PgDn, End, and back with PgUp and Home.
 TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 1, "FontSize=-13\r\n");
   dir.WriteData({LongQuote(41)});
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     NativeFrame(w)->resize(640, 400);
     w.Invalidate();
     w.PaintNow();
@@ -99,12 +99,12 @@ TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
 // A save says so on the status line, once the file is written; a save that fails leaves no
 // note behind, and the file holds the signature only.
 TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox("Cant write to output file!", "missing/MYSIG.TXT", MB_ICONSTOP);
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     w.PaintNow();
     QStatusBar* line = NativeFrame(w)->statusBar();
     EXPECT_EQ(line->currentMessage().toStdString(), "");
@@ -124,16 +124,16 @@ TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
     w.CloseWindow(0);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(script.Seen(), 1u);
+  EXPECT_EQ(script.Taken(), 1u);
 }
 
 // The menu shows Ctrl+S and Ctrl+G beside their items, whose texts stay exact; each key
 // still runs its command once.
 TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     std::map<int, std::pair<std::string, QKeySequence>> items;
     for (QAction* action : NativeFrame(w)->menuBar()->findChildren<QAction*>())
       if (!action->isSeparator() && !action->menu())
@@ -159,14 +159,14 @@ TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
 // With the stored "Courier", an alias the dialog does not list, the font dialog opens on the
 // face really in use, at its size; changing only the size keeps that face in ZUB.INI.
 TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0, "FontName=Courier\r\nFontSize=-13\r\n");
   dir.WriteData();
   QString real;  // what fontconfig makes of the alias, once Qt runs
-  TModalScript script;
-  script.Expect(TModalKind::ChooseFont, [&](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::ChooseFont).Do([&](const TModalInfo& m) {
     real = QFontInfo(QFont(QStringLiteral("Courier"))).family();
-    auto* dialog = qobject_cast<QFontDialog*>(NativeDialog(m));
+    auto* dialog = qobject_cast<QFontDialog*>(NativeOf(m));
     ASSERT_NE(dialog, nullptr);
     QFont current = dialog->currentFont();
     EXPECT_EQ(current.family(), real);
@@ -175,7 +175,7 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
     dialog->setCurrentFont(current);
     dialog->accept();
   });
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     w.PaintNow();
     w.SendCommand(CM_PREVIEWFONT);
     ASSERT_TRUE(w.PaintNow());
@@ -190,16 +190,16 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
 // A start that stopped at a missing quote file: once the options dialog is confirmed with the
 // file in place, the preview shows the signature in the display font, with no Ctrl+G.
 TEST(Preview, OkThatPutsTheFilesRightShowsTheSignature) {
-  TWorkDir dir;
-  dir.WriteSettings(104, 0);
+  TProgramDir dir;
+  dir.WriteSettings(BoxRaw, 0);
   dir.Write("ZUBADR.TXT", "Elm Rd.\n");
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
-  script.Expect(TModalKind::Dialog, [&](const TModalInfo& m) {
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& m) {
     dir.WriteData({"Good day"});
-    m.Dialog->SendCommand(140);  // OK: the files now pass their checks
+    m.Dialog->SendCommand(IDC_OK);  // OK: the files now pass their checks
   });
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     ASSERT_NE(w.DisplayFont, nullptr) << "made at start whatever the files' state";
     EXPECT_EQ(QuoteLines, nullptr);
     w.SendCommand(CM_CONFIGURE);
@@ -220,11 +220,11 @@ TEST(Preview, OkThatPutsTheFilesRightShowsTheSignature) {
 // The window comes back where and as large as it was left, from a section of ZUB.INI of its
 // own; the [Config] keys are untouched, and runs that only write the signature keep nothing.
 TEST(Window, PlaceAndSizeAreKeptInTheirOwnSection) {
-  TWorkDir dir;
-  dir.WriteSettings(101, 0);
+  TProgramDir dir;
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   const std::string config = dir.Read("ZUB.INI");
-  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
               QMainWindow* frame = NativeFrame(w);
               frame->resize(800, 500);
               frame->move(120, 90);
@@ -235,7 +235,7 @@ TEST(Window, PlaceAndSizeAreKeptInTheirOwnSection) {
   EXPECT_EQ(kept.substr(0, config.size()), config);
   EXPECT_EQ(kept.substr(config.size()), "[Window]\r\nLeft=120\r\nTop=90\r\nWidth=800\r\nHeight=500\r\n");
 
-  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
               QMainWindow* frame = NativeFrame(w);
               EXPECT_EQ(frame->size(), QSize(800, 500));
               EXPECT_EQ(frame->pos(), QPoint(120, 90));
@@ -246,16 +246,16 @@ TEST(Window, PlaceAndSizeAreKeptInTheirOwnSection) {
   EXPECT_NE(dir.Read("ZUB.INI").find("Width=700\r\nHeight=450\r\n"), std::string::npos);
 
   const std::string before = dir.Read("ZUB.INI");
-  EXPECT_EQ(RunProgram(RunSilent, nullptr), 0);
+  EXPECT_EQ(RunZub(RunSilent, nullptr), 0);
   EXPECT_EQ(dir.Read("ZUB.INI"), before);
 }
 
 // Kept values that no window can have are not used: the system chooses.
 TEST(Window, NonsenseInTheWindowSectionIsLeftToTheSystem) {
-  TWorkDir dir;
-  dir.WriteSettings(101, 0, "[Window]\r\nLeft=x\r\nTop=5\r\nWidth=20\r\nHeight=99999\r\n");
+  TProgramDir dir;
+  dir.WriteSettings(BoxPlusMinus, 0, "[Window]\r\nLeft=x\r\nTop=5\r\nWidth=20\r\nHeight=99999\r\n");
   dir.WriteData();
-  EXPECT_EQ(RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
               EXPECT_EQ(NativeFrame(w)->size(), QSize(640, 400));
               w.CloseWindow(0);
             }),

@@ -16,8 +16,8 @@ constexpr const char* Warning = "Sorry, you dont have created\na valid configura
 constexpr const char* NoAddress = "Cant find address file,\nPlease check configuration";
 constexpr const char* NoQuotes = "Cant find quote file,\nPlease check configuration";
 
-void ExpectOptionsDialog(TModalScript& script, int button) {
-  script.Expect(TModalKind::Dialog, [button](const TModalInfo& m) {
+void ExpectOptionsDialog(ModalScript& script, int button) {
+  script.Expect(TModalKind::Dialog).Do([button](const TModalInfo& m) {
     ASSERT_NE(m.Dialog, nullptr);
     EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
     EXPECT_EQ(m.Title, "ZUB Configuration");
@@ -26,15 +26,15 @@ void ExpectOptionsDialog(TModalScript& script, int button) {
 }
 
 TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
-  TWorkDir dir;
-  TModalScript script;
+  TProgramDir dir;
+  ModalScript script;
   script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
   ExpectOptionsDialog(script, IDCANCEL);
   script.ExpectBox(Warning, "WARNING", MB_ICONSTOP);
   script.ExpectBox(NoAddress, "ZUB Startup", MB_ICONSTOP);
 
   bool shown = false;
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     shown = true;
     EXPECT_TRUE(w.IsWindow());       // a start-up that ended early leaves the window open
     // The display font is made all the same, so the preview is in it once the files exist.
@@ -49,13 +49,13 @@ TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
 }
 
 TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteData();
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
   ExpectOptionsDialog(script, IDC_OK);
 
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     EXPECT_TRUE(dir.Exists("ZUB.INI"));
     ASSERT_NE(w.DisplayFont, nullptr);
     ASSERT_NE(AddressLines, nullptr);
@@ -65,18 +65,18 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
     w.CloseWindow(0);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(script.Seen(), 2u);  // no warning
+  EXPECT_EQ(script.Taken(), 2u);  // no warning
 }
 
 TEST(Startup, MissingQuoteFileStopsEvenSilentAndLeavesTheWindowOpen) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.Write("ZUBADR.TXT", "Bonn\n");
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox(NoQuotes, "ZUB Startup", MB_ICONSTOP);
 
   bool shown = false;
-  const int status = RunProgram(RunSilent, [&](TZUBWindow& w) {
+  const int status = RunZub(RunSilent, [&](TZUBWindow& w) {
     shown = true;
     EXPECT_NE(w.DisplayFont, nullptr);
     // No WM_CLOSE was posted: the window is still there once the loop would run.
@@ -109,13 +109,13 @@ class StartupFont : public testing::TestWithParam<std::tuple<TFontCase, std::int
 TEST_P(StartupFont, MadeFromTheSettingsInEveryMode) {
   const auto& [font, mode] = GetParam();
   {
-    TWorkDir dir;
+    TProgramDir dir;
     dir.WriteSettings(BoxPlusMinus, 1, font.Keys);
     dir.WriteData();
-    TModalScript script;
+    ModalScript script;
     if (mode == RunAuto) script.ExpectBox("Good day\n", "Todays Signature File:", MB_OK);
 
-    const int status = RunProgram(mode, [&](TZUBWindow& w) {
+    const int status = RunZub(mode, [&](TZUBWindow& w) {
       ASSERT_NE(w.DisplayFont, nullptr);
       const LOGFONT& lf = w.DisplayFont->GetLogFont();
       EXPECT_STREQ(lf.lfFaceName, font.Face);
@@ -150,13 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Startup, FontThatCannotBeMadeLeavesNoDisplayFontAndGoesOn) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0, "FontSize=99999\r\n");
   dir.WriteData();
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox("Font Error", "", MB_OK);
 
-  const int status = RunProgram(RunSilent, [&](TZUBWindow& w) { EXPECT_EQ(w.DisplayFont, nullptr); });
+  const int status = RunZub(RunSilent, [&](TZUBWindow& w) { EXPECT_EQ(w.DisplayFont, nullptr); });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(dir.Exists("MYSIG.TXT"));
 }
@@ -164,19 +164,19 @@ TEST(Startup, FontThatCannotBeMadeLeavesNoDisplayFontAndGoesOn) {
 // The automatic modes with a display: the file is written before the report, the report is
 // the whole record, and a failed save replaces the report with its own stop box.
 TEST(Startup, AutoReportsTheRecordAfterWritingTheFile) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxRaw, 0);
   dir.WriteData({"Well begun\nis half done.\n  -- Aristotle"});
-  TModalScript script;
-  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
     EXPECT_EQ(m.Title, "Todays Signature File:");
     EXPECT_EQ(m.Text, "Well begun\nis half done.\n  -- Aristotle\n");
     EXPECT_EQ(m.Flags, MB_OK);
     EXPECT_EQ(dir.Read("MYSIG.TXT"), " \r\nElm Rd.\r\nBonn\r\n \r\nWell begun\r\nis half done.\r\n  -- Aristotle\r\n");
-    AcceptModal(m);
+    ModalScript::Accept(m);
   });
   bool shown = false;
-  const int status = RunProgram(RunAuto, [&](TZUBWindow&) { shown = true; });
+  const int status = RunZub(RunAuto, [&](TZUBWindow&) { shown = true; });
   EXPECT_TRUE(shown);  // shown, then closed by the posted WM_CLOSE
   EXPECT_EQ(status, 0);
 }
@@ -184,28 +184,28 @@ TEST(Startup, AutoReportsTheRecordAfterWritingTheFile) {
 class StartupSaveFailure : public testing::TestWithParam<std::int16_t> {};
 
 TEST_P(StartupSaveFailure, StopBoxTitledWithThePathAndStatusOne) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
   dir.Write("MYSIG.TXT", "old\r\n");
   std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox(CantWriteOutputText, "MYSIG.TXT", MB_ICONSTOP);
 
-  const int status = RunProgram(GetParam(), nullptr);
+  const int status = RunZub(GetParam(), nullptr);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
-  EXPECT_EQ(script.Seen(), 1u);  // no report
+  EXPECT_EQ(script.Taken(), 1u);  // no report
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StartupSaveFailure, testing::Values(RunAuto, RunSilent),
                          [](const auto& p) { return std::string(p.param == RunAuto ? "AUTO" : "SILENT"); });
 
 TEST(Startup, MainWindowHasItsTitleMenuIconAndAccelerators) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
-  const int status = RunProgram(RunInteractive, [](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [](TZUBWindow& w) {
     EXPECT_EQ(w.GetTitle(), "ZUB - Quillmate");
     ASSERT_NE(w.GetMenu(), nullptr);
     EXPECT_STREQ(w.GetMenu()->Name, "COMMANDS");

@@ -110,9 +110,9 @@ TEST_F(TConfigAccept, FirstRunWritesTheFiveKeysInOrderAndCreatesTheSignatureFile
   const std::string sig = Dir / "new.sig";
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
-    Type(modal, IDC_QUOTESEDIT, "quotes.txt");  // relative: the start-up directory's file
-    Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(sig));
+    Paste(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
+    Paste(modal, IDC_QUOTESEDIT, "quotes.txt");  // relative: the start-up directory's file
+    Paste(modal, IDC_SIGNATUREEDIT, QString::fromStdString(sig));
     Click(modal, IDC_OK);
   });
   EXPECT_EQ(RunDialog(), IDOK);
@@ -222,9 +222,9 @@ TEST_F(TConfigAccept, DirectoriesPassTheChecks) {
   std::filesystem::create_directory(Dir / "sub");
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "sub"));
-    Type(modal, IDC_QUOTESEDIT, "sub");
-    Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(Dir.Path.string()));
+    Paste(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "sub"));
+    Paste(modal, IDC_QUOTESEDIT, "sub");
+    Paste(modal, IDC_SIGNATUREEDIT, QString::fromStdString(Dir.Path.string()));
     Click(modal, IDC_OK);
   });
   EXPECT_EQ(RunDialog(), IDOK);
@@ -307,9 +307,9 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
     WriteIni(before);
     ModalScript script;
     script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-      Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(c.Address));
-      Type(modal, IDC_QUOTESEDIT, QString::fromStdString(c.Quote));
-      Type(modal, IDC_SIGNATUREEDIT, QString::fromStdString(c.Signature));
+      Paste(modal, IDC_ADDRESSEDIT, QString::fromStdString(c.Address));
+      Paste(modal, IDC_QUOTESEDIT, QString::fromStdString(c.Quote));
+      Paste(modal, IDC_SIGNATUREEDIT, QString::fromStdString(c.Signature));
       Click(modal, IDC_OK);  // the stop box below opens and closes inside this click
       EXPECT_TRUE(StillOpen(modal));
       EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), c.Address);
@@ -345,10 +345,10 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
   WriteValidSettings();
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, IDC_QUOTESEDIT, "missing.q");
+    Paste(modal, IDC_QUOTESEDIT, "missing.q");
     Click(modal, IDC_OK);
     EXPECT_STREQ(DataPaths[SignaturePath], "");
-    Type(modal, IDC_QUOTESEDIT, QString::fromStdString(Dir / "quotes.txt"));
+    Paste(modal, IDC_QUOTESEDIT, QString::fromStdString(Dir / "quotes.txt"));
     Click(modal, IDC_OK);
   });
   script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "missing.q")).PressOk();
@@ -366,10 +366,10 @@ TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     shown = modal.Dialog;
-    Type(modal, IDC_ADDRESSEDIT, "nowhere.adr");
+    Paste(modal, IDC_ADDRESSEDIT, "nowhere.adr");
     QTest::keyClick(ControlOf(modal, IDC_ADDRESSEDIT), Qt::Key_Return);
     EXPECT_TRUE(StillOpen(modal));
-    Type(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
+    Paste(modal, IDC_ADDRESSEDIT, QString::fromStdString(Dir / "adr.txt"));
     QTest::keyClick(ControlOf(modal, IDC_SIGNATUREEDIT), Qt::Key_Enter);
   });
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& modal) {
@@ -424,8 +424,8 @@ TEST_F(TConfigCancel, FailedQuoteCheckThenCancelLeavesTheAddressBehind) {
   WriteBytes(Dir / "other.adr", "Other\r\n");
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    Type(modal, IDC_ADDRESSEDIT, "other.adr");
-    Type(modal, IDC_QUOTESEDIT, "gone.q");
+    Paste(modal, IDC_ADDRESSEDIT, "other.adr");
+    Paste(modal, IDC_QUOTESEDIT, "gone.q");
     Click(modal, IDC_OK);
     QTest::keyClick(NativeOf(modal), Qt::Key_Escape);
   });

@@ -1,13 +1,13 @@
 // A fresh start-up directory for each options-dialog test: a temporary directory made
-// current and saved as the start-up directory, the settings in memory and the file dialog's
+// current (TWorkDir) and saved as the start-up directory, the settings in memory and the file dialog's
 // record emptied, and helpers to write and read its ZUB.INI and files.
 #pragma once
 
 #include "engine/SharedState.h"
 #include "settings/ConfigDialog.h"
 #include "settings/SettingsFile.h"
-#include "tests/config/DialogSteps.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/TempDir.h"
 #include "win/Profile.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@
 class TConfigFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    OldDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(Dir.Path);
     SaveStartupDirectory();
     for (char* entry : DataPaths) std::strcpy(entry, "<untouched>");
     BoxType = -1;
@@ -28,8 +26,6 @@ protected:
     FileDialogData.FileName[0] = '\0';
     FileDialogData.Error = 0;
   }
-  void TearDown() override { std::filesystem::current_path(OldDirectory); }
-
   // ZUB.INI of the start-up directory, byte for byte.
   void WriteIni(const std::string& bytes) const { WriteBytes(Dir / "ZUB.INI", bytes); }
   std::string IniBytes() const { return ReadBytes(Dir / "ZUB.INI"); }
@@ -54,8 +50,7 @@ protected:
     return dialog.Execute();
   }
 
-  TTempDir Dir;
-  std::filesystem::path OldDirectory;
+  TWorkDir Dir;  // current for the whole test
 };
 
 // The options dialog of a step, by its modal record.

@@ -3,7 +3,7 @@
 // writes it at build time.
 #include "resources/IconPng.h"
 #include "resources/ZubResources.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "engine/LayoutCodes.h"
-#include "tests/e2e/RunProgram.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
 #include "engine/TextPieces.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 inline void SetDataPath(int entry, const std::string& path) {
   ASSERT_LT(path.size(), static_cast<std::size_t>(DataPathSize));

@@ -11,7 +11,7 @@
 
 #include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 //
 //   TZUBApp app;
 //   int status = RunAppWithSteps(app, [](TFrameWindow& w) {
-//     w.SendCommand(152);            // as the menu would
+//     w.SendCommand(CM_SAVESIGFILE); // as the menu would
 //     w.PaintNow();                  // the paint the command asked for
 //     QImage shot = GrabClientImage(w);
 //   });                              // the window is closed afterwards unless a step did

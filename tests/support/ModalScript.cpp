@@ -23,8 +23,6 @@
 
 namespace {
 
-QWidget* NativeOf(const TModalInfo& modal) { return static_cast<QWidget*>(modal.Native); }
-
 std::string Describe(const TModalInfo& modal) {
   return std::string(ModalKindName(modal.Kind)) + " \"" + modal.Title + "\": \"" + modal.Text + "\"";
 }
@@ -77,26 +75,36 @@ ModalScript& ModalScript::Do(TAction action) {
   return *this;
 }
 
-ModalScript& ModalScript::PressOk() {
-  return Do([](const TModalInfo& modal) {
-    if (auto* box = qobject_cast<QMessageBox*>(NativeOf(modal))) {
-      box->button(QMessageBox::Ok)->click();
-    } else if (QWidget* ok = Control(modal, IDOK); auto* button = qobject_cast<QAbstractButton*>(ok)) {
-      button->click();
-    } else if (auto* dialog = qobject_cast<QDialog*>(NativeOf(modal))) {
-      dialog->accept();
-    }
-  });
+ModalScript& ModalScript::ExpectBox(const std::string& text, const std::string& title, UINT flags) {
+  return Expect(TModalKind::MessageBox,
+                [text, title, flags](const TModalInfo& m) {
+                  EXPECT_EQ(m.Text, text);
+                  EXPECT_EQ(m.Title, title);
+                  EXPECT_EQ(m.Flags, flags);
+                })
+      .PressOk();
 }
 
-ModalScript& ModalScript::PressCancel() {
-  return Do([](const TModalInfo& modal) {
-    if (QWidget* cancel = Control(modal, IDCANCEL); auto* button = qobject_cast<QAbstractButton*>(cancel))
-      button->click();
-    else if (auto* dialog = qobject_cast<QDialog*>(NativeOf(modal)))
-      dialog->reject();
-  });
+void ModalScript::Accept(const TModalInfo& modal) {
+  if (auto* box = qobject_cast<QMessageBox*>(NativeOf(modal))) {
+    box->button(QMessageBox::Ok)->click();
+  } else if (QWidget* ok = Control(modal, IDOK); auto* button = qobject_cast<QAbstractButton*>(ok)) {
+    button->click();
+  } else if (auto* dialog = qobject_cast<QDialog*>(NativeOf(modal))) {
+    dialog->accept();
+  }
 }
+
+void ModalScript::Reject(const TModalInfo& modal) {
+  if (QWidget* cancel = Control(modal, IDCANCEL); auto* button = qobject_cast<QAbstractButton*>(cancel))
+    button->click();
+  else if (auto* dialog = qobject_cast<QDialog*>(NativeOf(modal)))
+    dialog->reject();
+}
+
+ModalScript& ModalScript::PressOk() { return Do(Accept); }
+
+ModalScript& ModalScript::PressCancel() { return Do(Reject); }
 
 ModalScript& ModalScript::Press(int controlId) {
   return Do([controlId](const TModalInfo& modal) {

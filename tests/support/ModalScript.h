@@ -9,7 +9,8 @@
 //   script.Expect(TModalKind::MessageBox, [](const TModalInfo& m) {
 //     EXPECT_EQ(m.Text, "Please configure ZUB ...");
 //   }).PressOk();
-//   script.Expect(TModalKind::Dialog).SetText(120, "adr.txt").Press(140);
+//   script.ExpectBox("Font Error", "", MB_OK);   // a box checked and dismissed in one step
+//   script.Expect(TModalKind::Dialog).SetText(IDC_ADDRESSEDIT, "adr.txt").Press(IDC_OK);
 //   script.Expect(TModalKind::FileOpen).ChooseFile("/tmp/x/quotes.txt");
 //   script.Expect(TModalKind::ChooseFont).PickFont("Liberation Mono", 12, /*bold*/ true);
 //   ... run the code that opens them ...
@@ -40,10 +41,12 @@ public:
 
   // Starts a step: the next modal must be of `kind`; `check` then looks at it.
   ModalScript& Expect(TModalKind kind, TCheck check = {});
+  // A whole step: a message box with this text, title and flags, dismissed with OK.
+  ModalScript& ExpectBox(const std::string& text, const std::string& title, UINT flags);
 
   // Actions of the last step, run in order once its checks ran.
-  ModalScript& PressOk();                      // message box OK; dialog: control 1 (IDOK)
-  ModalScript& PressCancel();                  // dialog: control 2; file/font dialog: Cancel
+  ModalScript& PressOk();                      // Accept, as a step's action
+  ModalScript& PressCancel();                  // Reject, as a step's action
   ModalScript& Press(int controlId);           // clicks the control with this number
   ModalScript& SetText(int controlId, const std::string& bytes);  // as the program would set it
   ModalScript& Type(int controlId, const std::string& text);      // keystrokes: limits apply
@@ -60,6 +63,11 @@ public:
 
   // The widget of control `id` in a template dialog's modal (QWidget*), or null.
   static QWidget* Control(const TModalInfo& modal, int id);
+  // Ends a modal as OK would (message box OK; dialog: control 1, IDOK; file or font dialog:
+  // its OK), or as Cancel would (dialog: control 2, IDCANCEL; file or font dialog: Cancel),
+  // for steps that do more than press.
+  static void Accept(const TModalInfo& modal);
+  static void Reject(const TModalInfo& modal);
 
 private:
   struct TStep {
@@ -80,3 +88,5 @@ private:
 
 // The name of a modal kind, for messages.
 const char* ModalKindName(TModalKind kind);
+// The backend's widget of a modal: the message box, the dialog, the file or font dialog.
+inline QWidget* NativeOf(const TModalInfo& modal) { return static_cast<QWidget*>(modal.Native); }

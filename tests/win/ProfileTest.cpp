@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

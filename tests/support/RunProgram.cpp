@@ -1,6 +1,6 @@
 // Runs a program in a child process and reads its two output streams without blocking on
 // either (a poll loop), so a chatty child can never fill one pipe and stall.
-#include "tests/e2e/RunProgram.h"
+#include "tests/support/RunProgram.h"
 
 #include <cerrno>
 #include <cstdlib>

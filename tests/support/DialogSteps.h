@@ -15,8 +15,6 @@
 
 #include <string>
 
-inline QWidget* NativeOf(const TModalInfo& modal) { return static_cast<QWidget*>(modal.Native); }
-
 // A control of a template dialog by its number.
 template <class W = QWidget>
 W* ControlOf(const TModalInfo& modal, int id) {
@@ -30,7 +28,7 @@ inline void Click(const TModalInfo& modal, int id) {
 }
 
 // Puts a path into an edit control as a user's paste would: the old text replaced.
-inline void Type(const TModalInfo& modal, int id, const QString& text) {
+inline void Paste(const TModalInfo& modal, int id, const QString& text) {
   QLineEdit* edit = ControlOf<QLineEdit>(modal, id);
   ASSERT_NE(edit, nullptr) << "control " << id;
   edit->setText(text);
