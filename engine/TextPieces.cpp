@@ -14,6 +14,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -53,6 +54,7 @@ struct TChunkScan {
   const char* Stop;
   bool Long;
   bool Raw;  // a Ctrl-Z, or a carriage return not followed by a line feed: clean the block first
+  bool Percent;  // a piece begins with PercentMark: the careful scan decides whether it separates
 };
 
 // Counts the pieces beginning with SeparatorMark in [s, end), s being the start of a piece
@@ -63,14 +65,15 @@ struct TChunkScan {
 // Built for any x86-64 (SSE2) and for processors with AVX2, chosen on the first call.
 namespace Baseline {
 
-// Bit i of `lf`, `mark` and `cr`: byte i of the 64 at p is a line feed, a SeparatorMark, a
-// carriage return. True when the 64 bytes hold a Ctrl-Z.
+// Bit i of `lf`, `mark`, `cr` and `pct`: byte i of the 64 at p is a line feed, a
+// SeparatorMark, a carriage return, a PercentMark. True when the 64 bytes hold a Ctrl-Z.
 #if defined(__SSE2__)
 inline std::uint64_t Mask16(__m128i v, __m128i c, int shift) {
   return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << shift;
 }
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
-  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8(SeparatorMark);
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
+                       std::uint64_t& pct) {
+  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8(SeparatorMark), pc = _mm_set1_epi8(PercentMark);
   const __m128i rt = _mm_set1_epi8('\r'), cz = _mm_set1_epi8(CtrlZ);
   const __m128i* q = reinterpret_cast<const __m128i*>(p);
   const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
@@ -80,16 +83,19 @@ inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, st
   lf = Mask16(v0, nl, 0) | Mask16(v1, nl, 16) | Mask16(v2, nl, 32) | Mask16(v3, nl, 48);
   mark = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
   cr = Mask16(v0, rt, 0) | Mask16(v1, rt, 16) | Mask16(v2, rt, 32) | Mask16(v3, rt, 48);
+  pct = Mask16(v0, pc, 0) | Mask16(v1, pc, 16) | Mask16(v2, pc, 32) | Mask16(v3, pc, 48);
   return _mm_movemask_epi8(z) != 0;
 }
 #else
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
+                       std::uint64_t& pct) {
   bool z = false;
-  lf = mark = cr = 0;
+  lf = mark = cr = pct = 0;
   for (int i = 0; i < 64; ++i) {
     lf |= std::uint64_t{p[i] == '\n'} << i;
     mark |= std::uint64_t{p[i] == SeparatorMark} << i;
     cr |= std::uint64_t{p[i] == '\r'} << i;
+    pct |= std::uint64_t{p[i] == PercentMark} << i;
     z |= p[i] == CtrlZ;
   }
   return z;
@@ -109,13 +115,15 @@ inline std::uint64_t Mask64(__m256i lo, __m256i hi, __m256i c) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)))} |
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))} << 32;
 }
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr) {
+inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
+                       std::uint64_t& pct) {
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   const __m256i cz = _mm256_set1_epi8(CtrlZ);
   lf = Mask64(lo, hi, _mm256_set1_epi8('\n'));
   mark = Mask64(lo, hi, _mm256_set1_epi8(SeparatorMark));
   cr = Mask64(lo, hi, _mm256_set1_epi8('\r'));
+  pct = Mask64(lo, hi, _mm256_set1_epi8(PercentMark));
   return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cz), _mm256_cmpeq_epi8(hi, cz))) != 0;
 }
 
@@ -158,13 +166,13 @@ void TScanPoints::Note(const TScanPoint& point) {
   Points[Count++] = point;
 }
 
-const TScanPoint* TScanPoints::Before(std::int64_t separator) const {
+const TScanPoint* TScanPoints::Before(TRecordFormat format, std::int64_t event) const {
   // Points stand in file order, their separator counts rising.
   const TScanPoint* found = nullptr;
   std::size_t lo = 0, hi = Count;
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (Points[mid].Separators < separator) {
+    if (Points[mid].Tally.Events(format) < event) {
       found = &Points[mid];
       lo = mid + 1;
     } else {
@@ -186,6 +194,7 @@ bool TPieceReader::Refill() {
   while (n < 0 && errno == EINTR);
   if (n <= 0) {  // end of file; a read error ends the data the same way
     Ended = true;
+    Failed = Failed || n < 0;
     return false;
   }
   BlockOffset = NextOffset;
@@ -241,16 +250,16 @@ std::size_t TPieceReader::NextPiece(char* piece) {
   return length;
 }
 
-TPieceReader::TSeparatorScan TPieceReader::ScanSeparators(std::int64_t limit, TScanPoints* points) {
-  TSeparatorScan scan;
+TRecordTally TPieceReader::ScanSeparators(std::int64_t limit, TScanPointSink* points) {
+  TRecordTally scan = Resume.Tally;
   std::size_t carry = Resume.Carry;    // bytes of a piece begun in an earlier block
   unsigned char first = Resume.First;  // that piece's first character
   Resume = TScanPoint{};
-  if (limit <= 0) return scan;
+  if (scan.Events(RecordFormat) >= limit) return scan;
   while (true) {
     if (Pos == End) {
       if (!Refill()) break;
-      if (points) points->Note({BlockOffset, scan.Separators, carry, first});
+      if (points) points->Note({BlockOffset, scan, carry, first});
     }
     bool stopped = false;
     if (!ScanBlockFast(scan, limit, carry, first, stopped)) {
@@ -263,15 +272,15 @@ TPieceReader::TSeparatorScan TPieceReader::ScanSeparators(std::int64_t limit, TS
   return scan;
 }
 
-bool TPieceReader::EndPiece(TSeparatorScan& scan, std::int64_t limit, unsigned char first,
+bool TPieceReader::EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first,
                             std::size_t textLength) const {
-  scan.AnyPiece = true;
-  scan.LastIsSeparator = IsSeparator(RecordFormat, first, textLength);
-  return scan.LastIsSeparator && ++scan.Separators == limit;
+  const std::int64_t before = scan.Events(RecordFormat);
+  scan.Add(first, textLength);
+  return scan.Events(RecordFormat) != before && scan.Events(RecordFormat) == limit;
 }
 
 // Piece by piece through the rest of the block. Returns true when the limit was reached.
-bool TPieceReader::ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
+bool TPieceReader::ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std::size_t& carry,
                                     unsigned char& first) {
   const char* p = Buf.get() + Pos;
   const char* end = Buf.get() + End;
@@ -304,13 +313,14 @@ bool TPieceReader::ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, st
 // The whole rest of the block at once, when no piece in it is cut at 255 characters: then
 // every piece starts after a line feed, and separators are the "~" right after one. It looks
 // at 64 bytes at a time. Returns false, having changed nothing, when the block needs the
-// careful scan: a long piece, or a record format other than the one it is built for.
-bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry,
+// careful scan: a long piece, a piece beginning with PercentMark, or a skip to a record of
+// another format than the one it is built for (a count of the whole file tallies both).
+bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry,
                                  unsigned char& first, bool& stopped) {
-  if (RecordFormat != TRecordFormat::Tilde) return false;
+  if (RecordFormat != TRecordFormat::Tilde && limit != std::numeric_limits<std::int64_t>::max()) return false;
   const char* s = Buf.get() + Pos;
   const char* const end = Buf.get() + End;
-  TSeparatorScan local = scan;  // put in place only when the block is done
+  TRecordTally local = scan;  // put in place only when the block is done
 
   // The piece carried over from the block before: byte by byte to its end (a line feed, or
   // 255 characters), carriage returns not counted.
@@ -341,16 +351,17 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
     }
   }
 
-  const TChunkScan chunks = ScanChunks(s, end, local.Separators, limit);
+  const TChunkScan chunks = ScanChunks(s, end, local.Tildes, limit);
   if (chunks.Raw) {  // start again on the cleaned block, from the state it began with
     CleanBlock();
     return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
   }
-  if (chunks.Long) return false;
+  if (chunks.Long || chunks.Percent) return false;
   if (chunks.Stop) {  // the limit-th separator: read on to the end of its piece, then stop
-    local.Separators = limit;
+    local.Tildes = limit;
     local.AnyPiece = true;
-    local.LastIsSeparator = true;
+    local.LastIsTilde = true;
+    local.AfterPercent = false;
     scan = local;
     carry = 0;
     Pos = static_cast<std::size_t>(chunks.Stop - Buf.get());
@@ -372,12 +383,12 @@ bool TPieceReader::ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::
     const char* const start = prevLf ? prevLf + 1 : s;
     std::size_t textLength = static_cast<std::size_t>(lastLf - start);
     if (textLength > 0 && lastLf[-1] == '\r') --textLength;  // CR LF: the CR is dropped
-    local.AnyPiece = true;
-    local.LastIsSeparator = IsSeparator(RecordFormat, static_cast<unsigned char>(*start), textLength);
+    // No Percent separator (see chunks.Percent); the Tilde count is set below.
+    local.Add(static_cast<unsigned char>(*start), textLength);
   }
   // A mark that begins the unfinished last piece was counted above; it counts when it ends.
   if (restChars > 0 && *restStart == SeparatorMark) --separators;
-  local.Separators = separators;
+  local.Tildes = separators;
   scan = local;
   carry = restChars;
   if (restChars > 0) first = static_cast<unsigned char>(*restStart);

@@ -4,8 +4,9 @@
 //   - a piece runs up to and including a line feed, but never past 255 characters (dropped
 //     carriage returns do not count), so a longer line comes in pieces of 255 and the rest,
 //     and a line of exactly 255 characters is followed by an empty piece holding its line feed;
-//   - every piece is a line of its own; in the quote file a piece that begins with "~" is a
-//     separator, also when it is the second or later piece of a long line.
+//   - every piece is a line of its own; in a ZUB quote file a piece that begins with "~" is a
+//     separator, also when it is the second or later piece of a long line; in a fortune file
+//     a piece that is exactly "%" (see TRecordFormat).
 //
 // Three paths read the quote file and must agree piece for piece and separator for
 // separator: NextPiece (the records' lines), the whole-block scan of ScanSeparators (64 bytes
@@ -21,20 +22,30 @@
 constexpr std::size_t PieceMax = 255;
 
 // How the quote file separates its records. The separator test lives in IsSeparator alone:
-// NextPiece's callers, the careful scan and the tests' plain reader all ask it. A second
-// format is one more value here and one more case in IsSeparator; the whole-block scan knows
-// only Tilde (it looks for SeparatorMark after a line feed) and leaves any other format to
-// the careful scan, until it is taught that format too.
-enum class TRecordFormat {
-  Tilde,  // a separator is a piece whose first character is SeparatorMark
+// NextPiece's callers, the careful scan and the tests' plain reader all ask it. The
+// whole-block scan counts Tilde separators (SeparatorMark after a line feed) and leaves every
+// block in which a piece begins with PercentMark to the careful scan.
+// A file holding at least one Percent separator and no Tilde separator is a fortune file;
+// every other file is a ZUB file (TRecordTally::Format), so every file read before fortune
+// files were known reads as it did.
+enum class TRecordFormat : std::uint8_t {
+  Tilde = 0,    // a separator is a piece whose first character is SeparatorMark
+  Percent = 1,  // a separator is a piece that is exactly PercentMark; records without lines
+                // (two separators in a row, one at either end) are no records
 };
 constexpr char SeparatorMark = '~';
+constexpr char PercentMark = '%';
+
+// The version of the rules above. Raise it with any change to how a quote file is read:
+// every quote index written before then is no longer trusted.
+constexpr std::uint32_t ReadingRuleVersion = 1;
 
 // Whether a piece is a separator, from its first character and its length without the line
 // feed (the piece's whole length when it has none: the last line, or a cut at 255).
 constexpr bool IsSeparator(TRecordFormat format, unsigned char first, std::size_t textLength) {
   switch (format) {
     case TRecordFormat::Tilde: return textLength > 0 && first == static_cast<unsigned char>(SeparatorMark);
+    case TRecordFormat::Percent: return textLength == 1 && first == static_cast<unsigned char>(PercentMark);
   }
   return false;
 }
@@ -50,23 +61,67 @@ constexpr bool IsSeparatorPiece(TRecordFormat format, const char* piece, std::si
 // first character always stays.
 std::size_t StoredLength(const char* piece, std::size_t length);
 
+// What the pieces of a scan held, for both formats at once, since which one a file is, is
+// known only at the scan's end.
+struct TRecordTally {
+  std::int64_t Tildes = 0;    // Tilde separators
+  std::int64_t Percents = 0;  // Percent separators
+  // Percent separators that close a record with lines (the piece before is no Percent
+  // separator): record k of a fortune file begins after the k-th of them, past any further
+  // separators.
+  std::int64_t Closings = 0;
+  bool AnyPiece = false;      // at least one piece was read
+  bool LastIsTilde = false;   // the last piece read is a Tilde separator
+  bool AfterPercent = true;   // the last piece read is a Percent separator, or none was read
+
+  // Takes in one whole piece, of `first` and `textLength` (as for IsSeparator).
+  void Add(unsigned char first, std::size_t textLength) {
+    AnyPiece = true;
+    LastIsTilde = IsSeparator(TRecordFormat::Tilde, first, textLength);
+    if (LastIsTilde) ++Tildes;
+    const bool percent = IsSeparator(TRecordFormat::Percent, first, textLength);
+    if (percent) {
+      ++Percents;
+      if (!AfterPercent) ++Closings;
+    }
+    AfterPercent = percent;
+  }
+  TRecordFormat Format() const { return Tildes == 0 && Percents > 0 ? TRecordFormat::Percent : TRecordFormat::Tilde; }
+  // The events a draw counts to reach record k of `format`: the k-th ends the record before.
+  std::int64_t Events(TRecordFormat format) const { return format == TRecordFormat::Percent ? Closings : Tildes; }
+  // Records in `format`. A ZUB file has one more than its separators unless the last piece is
+  // one (a file without pieces is one empty record); a fortune file one more than its
+  // closings when its last piece is text.
+  std::int64_t Records(TRecordFormat format) const {
+    if (format == TRecordFormat::Percent) return Closings + (AfterPercent ? 0 : 1);
+    return Tildes + (LastIsTilde ? 0 : 1);
+  }
+};
+
 // A place in the file where a reading block began, with the scan's state there, so that a
 // later scan can resume from it instead of from the start of the file.
 struct TScanPoint {
-  std::int64_t Offset = 0;      // file offset of the block
-  std::int64_t Separators = 0;  // separators completed before it
-  std::size_t Carry = 0;        // bytes of the piece it continues
-  unsigned char First = 0;      // that piece's first character
+  std::int64_t Offset = 0;  // file offset of the block
+  TRecordTally Tally;       // what the pieces completed before it held
+  std::size_t Carry = 0;    // bytes of the piece it continues
+  unsigned char First = 0;  // that piece's first character
+};
+
+// Takes the block starts a scan offers.
+class TScanPointSink {
+public:
+  virtual ~TScanPointSink() = default;
+  virtual void Note(const TScanPoint& point) = 0;
 };
 
 // The block starts of one scan, at most MaxPoints of them, evenly spread: when the list is
 // full every second point is dropped and only every second block is noted from then on.
-class TScanPoints {
+class TScanPoints final : public TScanPointSink {
 public:
   static constexpr std::size_t MaxPoints = 1024;
-  void Note(const TScanPoint& point);
-  // The last point before the separator numbered `separator` (1 for the first), if any.
-  const TScanPoint* Before(std::int64_t separator) const;
+  void Note(const TScanPoint& point) override;
+  // The last point before the event numbered `event` (1 for the first) of `format`, if any.
+  const TScanPoint* Before(TRecordFormat format, std::int64_t event) const;
   std::size_t Size() const { return Count; }
 
 private:
@@ -83,7 +138,8 @@ void SetScanInstructions(TScanInstructions set);
 
 class TPieceReader {
 public:
-  static constexpr std::size_t DefaultBlockSize = 256 * 1024;
+  // Also the spacing of the quote index's points, which are block starts.
+  static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
   // Reads from the open file `fd` (not owned) in blocks of `blockSize` bytes; its separators
   // are those of `format`.
@@ -91,6 +147,8 @@ public:
                         TRecordFormat format = TRecordFormat::Tilde);
 
   TRecordFormat Format() const { return RecordFormat; }
+  // The format whose separators later scans stop at and NextPiece's callers ask about.
+  void SetFormat(TRecordFormat format) { RecordFormat = format; }
   // Whether the piece of `length` bytes just read by NextPiece is a separator.
   bool IsSeparatorPiece(const char* piece, std::size_t length) const {
     return ::IsSeparatorPiece(RecordFormat, piece, length);
@@ -100,32 +158,31 @@ public:
   // returns its length, line feed included; 0 at the end of the data.
   std::size_t NextPiece(char* piece);
 
-  struct TSeparatorScan {
-    std::int64_t Separators = 0;   // separator pieces read
-    bool AnyPiece = false;         // at least one piece was read
-    bool LastIsSeparator = false;  // the last piece read is a separator
-  };
-  // Reads pieces until `limit` separators have been read (the last of them consumed) or the
-  // data ends, storing nothing. Whole blocks of ordinary lines are scanned at once.
-  // With `points`, every block's start is offered to it.
-  TSeparatorScan ScanSeparators(std::int64_t limit, TScanPoints* points = nullptr);
+  // Reads pieces until the tally's events of the format (TRecordTally::Events) reach `limit`,
+  // the last of them consumed, or the data ends, storing nothing; the tally, of both formats,
+  // goes on from the point last sought (from nothing after Rewind). Whole blocks of ordinary
+  // lines are scanned at once. With `points`, every block's start is offered to it.
+  TRecordTally ScanSeparators(std::int64_t limit, TScanPointSink* points = nullptr);
+
+  // Whether a read failed (which ends the data as the end of the file would).
+  bool ReadFailed() const { return Failed; }
 
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind();
   // Goes to a block start noted by an earlier scan of this file, for a ScanSeparators that
-  // goes on from there (its Separators are those after the point).
+  // goes on from there.
   bool SeekTo(const TScanPoint& point);
 
 private:
   bool Refill();      // reads the next block as it is on the file
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
   bool NextBlock();   // Refill and CleanBlock until a block holds data
-  bool ScanBlockFast(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
+  bool ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
                      bool& stopped);
-  bool ScanBlockCareful(TSeparatorScan& scan, std::int64_t limit, std::size_t& carry, unsigned char& first);
-  // Counts the piece of `first` and `textLength` that just ended; true when it is the
-  // limit-th separator.
-  bool EndPiece(TSeparatorScan& scan, std::int64_t limit, unsigned char first, std::size_t textLength) const;
+  bool ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first);
+  // Counts the piece of `first` and `textLength` that just ended; true when it brings the
+  // events to the limit.
+  bool EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first, std::size_t textLength) const;
 
   int Fd;
   std::size_t BlockSize;
@@ -138,4 +195,5 @@ private:
   TScanPoint Resume;             // the state a scan starts in
   bool Raw = false;              // the block from Pos on may still hold carriage returns and Ctrl-Z
   bool Ended = false;            // no more data: end of file, read error or Ctrl-Z
+  bool Failed = false;           // a read error ended it
 };

@@ -134,9 +134,9 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
 
       ASSERT_TRUE(reader.Rewind());
       const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
-      EXPECT_EQ(scan.Separators, static_cast<std::int64_t>(separatorEnds.size()));
+      EXPECT_EQ(scan.Tildes, static_cast<std::int64_t>(separatorEnds.size()));
       EXPECT_EQ(scan.AnyPiece, !pieces.empty());
-      EXPECT_EQ(scan.LastIsSeparator, lastIsSeparator);
+      EXPECT_EQ(scan.LastIsTilde, lastIsSeparator);
 
       // Skipping to the k-th separator, from the start or from the last block start noted
       // before it, leaves the reader right after it.
@@ -153,15 +153,14 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
 
         ASSERT_TRUE(reader.Rewind());
         const auto skip = reader.ScanSeparators(static_cast<std::int64_t>(k));
-        ASSERT_EQ(skip.Separators, static_cast<std::int64_t>(k));
-        EXPECT_TRUE(skip.LastIsSeparator);
+        ASSERT_EQ(skip.Tildes, static_cast<std::int64_t>(k));
+        EXPECT_TRUE(skip.LastIsTilde);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k;
 
-        const TScanPoint* from = points.Before(static_cast<std::int64_t>(k));
+        const TScanPoint* from = points.Before(TRecordFormat::Tilde, static_cast<std::int64_t>(k));
         ASSERT_NE(from, nullptr);
         ASSERT_TRUE(reader.SeekTo(*from));
-        const std::int64_t rest = static_cast<std::int64_t>(k) - from->Separators;
-        ASSERT_EQ(reader.ScanSeparators(rest).Separators, rest);
+        ASSERT_EQ(reader.ScanSeparators(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a point";
       }
     }
@@ -177,7 +176,7 @@ using AddressFile = TEngineTest;
 
 TEST_F(AddressFile, OverManyBlocksAgreesWithPlainReader) {
   std::string bytes;
-  for (std::uint64_t seed = 100; bytes.size() < 3 * TPieceReader::DefaultBlockSize; ++seed)
+  for (std::uint64_t seed = 100; bytes.size() < 12 * TPieceReader::DefaultBlockSize; ++seed)
     bytes += RandomData(seed, 500, seed % 2 == 0);
   std::erase(bytes, '\x1A');  // all of it is data
   WriteBytes(Dir / "ZUBADR.TXT", bytes);
