@@ -9,8 +9,8 @@
 #include <map>
 #include <random>
 
-#include "EngineTest.h"
-#include "TextPieces.h"
+#include "tests/engine/EngineTest.h"
+#include "engine/TextPieces.h"
 
 namespace {
 

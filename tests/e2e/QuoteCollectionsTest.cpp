@@ -1,0 +1,69 @@
+// The built program drawing from the quote collections people already have: a fortune file,
+// a directory of them, and the system's own fortune collections when they are installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const std::string Program = ZUB_PROGRAM;
+
+void WriteSetup(const TTempDir& dir, const std::string& quoteData) {
+  WriteBytes(dir / "ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=" + quoteData +
+                                  "\r\nSigFile=MYSIG.TXT\r\nBoxType=104\r\nLeadingNL=0\r\n");
+  WriteBytes(dir / "ZUBADR.TXT", "Elm Rd.\n");
+}
+
+// The quote a run drew, from the signature it wrote (layout Raw: a line of one space, the
+// address, another such line, then the quote).
+std::string WrittenQuote(const TTempDir& dir) {
+  std::string sig = ReadBytes(dir / "MYSIG.TXT");
+  const std::string head = " \r\nElm Rd.\r\n \r\n";
+  EXPECT_EQ(sig.substr(0, head.size()), head);
+  return sig.size() > head.size() ? sig.substr(head.size()) : "";
+}
+
+TEST(QuoteCollections, FortuneFileDrawsOneRecordWithoutItsSeparators) {
+  TTempDir dir;
+  WriteSetup(dir, "fortunes");
+  WriteBytes(dir / "fortunes", "%\nFirst one.\n\t-- A\n%\n%\nSecond one.\r\n%\n");
+  const TRunResult r = RunProgram(Program, {"AUTO"}, dir.Path.string());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::set<std::string> records = {"First one.\r\n\t-- A\r\n", "Second one.\r\n"};
+  EXPECT_TRUE(records.count(WrittenQuote(dir))) << WrittenQuote(dir);
+}
+
+TEST(QuoteCollections, DirectoryIsOnePoolOfItsQuoteFiles) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir / "Quotes");
+  WriteBytes(dir / "Quotes/one", "Only in one.\n%\n");
+  WriteBytes(dir / "Quotes/one.dat", "not a quote\n%\n");
+  WriteBytes(dir / "Quotes/two.txt", "Two, first.\n~\nTwo, second.\n");
+  WriteSetup(dir, "quotes\\");  // spelled as on the home platform
+  const TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::set<std::string> records = {"Only in one.\r\n", "Two, first.\r\n", "Two, second.\r\n"};
+  EXPECT_TRUE(records.count(WrittenQuote(dir))) << WrittenQuote(dir);
+}
+
+TEST(QuoteCollections, SystemFortunesDraw) {
+  const std::string system = "/usr/share/games/fortunes";
+  if (!std::filesystem::is_directory(system)) GTEST_SKIP() << system << " is not installed (fortunes-min)";
+  for (int run = 0; run < 3; ++run) {
+    TTempDir dir;
+    WriteSetup(dir, system);
+    const TRunResult r = RunProgram(Program, {"AUTO"}, dir.Path.string());
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string quote = WrittenQuote(dir);
+    EXPECT_FALSE(quote.empty());
+    EXPECT_EQ(quote.find("\r\n%\r\n"), std::string::npos) << quote;
+    EXPECT_NE(quote.substr(0, 3), "%\r\n") << quote;
+  }
+}
+
+}  // namespace
