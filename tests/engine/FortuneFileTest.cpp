@@ -131,7 +131,7 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
       TPieceReader reader(fd, block);
       TScanPoints points;
       const TRecordTally tally =
-          reader.ScanRecords(TRecordFormat::Tilde, std::numeric_limits<std::int64_t>::max(), &points);
+          reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
       EXPECT_EQ(tally.Percents, expected.Percents);
       EXPECT_EQ(tally.Closings, expected.Closings);
       // Reaching the k-th closing, from the start and from a point, leaves the reader after it.
@@ -140,14 +140,16 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
         const std::size_t next = expected.AfterClosing[k - 1];
         const std::string want = next < pieces.size() ? pieces[next] : "";
         char piece[PieceMax];
+        reader.SetFormat(TRecordFormat::Percent);
         ASSERT_TRUE(reader.Rewind());
-        ASSERT_EQ(reader.ScanRecords(TRecordFormat::Percent, event).Closings, event);
+        ASSERT_EQ(reader.ScanSeparators(event).Closings, event);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k;
         const TScanPoint* from = points.Before(TRecordFormat::Percent, event);
         ASSERT_NE(from, nullptr);
         ASSERT_TRUE(reader.SeekTo(*from));
-        ASSERT_EQ(reader.ScanRecords(TRecordFormat::Percent, event).Closings, event);
+        ASSERT_EQ(reader.ScanSeparators(event).Closings, event);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k << " from a point";
+        reader.SetFormat(TRecordFormat::Tilde);
       }
       ::close(fd);
     }
@@ -214,7 +216,7 @@ TEST_F(QuotePool, EveryRecordIsEquallyLikelyWhateverItsFile) {
     LoadQuoteFile(window, seed);
     ASSERT_EQ(window.RecordCount, 111);
     ASSERT_EQ(LineCount(QuoteLines), 1u);
-    const std::string text = QuoteLines->text;
+    const std::string text = QuoteLines->text();
     ++byRecord[text];
     ++byFile[text.substr(0, text.find('-'))];
     FreeLineLists();
