@@ -120,6 +120,7 @@ void TConfigDialog::CmAccept() {
   WriteSettingText(AdressDataKey, path);
   std::strcpy(DataPaths[AddressPath], path);
 
+  // A directory passes: it names a pool of quote files.
   TakeText(QuotesEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
     ShowPathFailure(*this, "Quote File does not exist, please check!", path);
@@ -170,7 +171,12 @@ void TConfigDialog::Browse(const char* title, TEdit* target) {
 }
 
 void TConfigDialog::CmBrowseAddress() { Browse("Select Address File", AddressEdit); }
-void TConfigDialog::CmBrowseQuotes() { Browse("Select Data File", QuotesEdit); }
+// The quote file may be a directory of quote files, so its dialog can choose a folder.
+void TConfigDialog::CmBrowseQuotes() {
+  FileDialogData.FoldersToo = true;
+  Browse("Select Data File", QuotesEdit);
+  FileDialogData.FoldersToo = false;
+}
 void TConfigDialog::CmBrowseSignature() { Browse("Select Signature File", SignatureEdit); }
 
 void TConfigDialog::CmPlusMinusBox() { BoxType = BoxPlusMinus; }

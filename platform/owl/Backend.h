@@ -28,6 +28,7 @@ struct TFileRequest {
   std::string InitialDir;
   bool PathMustExist = false;
   bool FileMustExist = false;
+  bool FoldersToo = false;    // offer "Choose Folder" beside Open
   DWORD Flags = 0;
   // Results.
   std::string Chosen;         // full path, file-system bytes

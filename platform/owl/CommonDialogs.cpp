@@ -67,6 +67,7 @@ int TFileOpenDialog::Execute() {
   request.InitialDir = Data.InitialDir ? Data.InitialDir : "";
   request.PathMustExist = (Data.Flags & OFN_PATHMUSTEXIST) != 0;
   request.FileMustExist = (Data.Flags & OFN_FILEMUSTEXIST) != 0;
+  request.FoldersToo = Data.FoldersToo;
   request.Flags = Data.Flags;
   Data.Error = 0;
   if (!backend.Shows()) {

@@ -8,7 +8,8 @@
 // not exist is refused and the dialog stays open. IDOK leaves the full path (file-system
 // bytes, unchanged) in FileName. A path longer
 // than MaxPath - 1 is not stored cut: Execute returns IDCANCEL, FileName keeps its old
-// contents and Error is FNERR_BUFFERTOOSMALL. Whether chosen or cancelled, the process's
+// contents and Error is FNERR_BUFFERTOOSMALL. With FoldersToo the dialog offers "Choose
+// Folder" as well, which chooses the folder named in its name box or else the one shown. Whether chosen or cancelled, the process's
 // current directory becomes the folder the user ended in (callers restore their own).
 //
 // Font dialog: opens on LogFont when CF_INITTOLOGFONTSTRUCT is in Flags; IDOK leaves the
@@ -45,6 +46,7 @@ public:
     char* InitialDir;      // "" when none was given
     char* DefExt;          // "" when none was given
     int MaxPath;
+    bool FoldersToo = false;  // a folder may be chosen as well as a file
 
     // The (description, pattern) pairs of Filter, in order.
     std::vector<std::pair<std::string, std::string>> FilterPairs() const;

@@ -6,6 +6,7 @@
 #include "qt/QtText.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -43,6 +45,18 @@ public:
 
   QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
   QString Typed;
+
+  // "Choose Folder": the folder the name box names (relative to the folder shown), or else
+  // the folder shown.
+  void ChooseFolder() {
+    QLineEdit* name = NameBox();
+    const QString text = name ? name->text().trimmed() : QString();
+    QFileInfo folder(text.isEmpty() ? directory().absolutePath() : QDir(directory()).absoluteFilePath(text));
+    if (!folder.isDir()) folder = QFileInfo(directory().absolutePath());
+    if (!folder.isDir()) return;
+    Typed = QDir::cleanPath(folder.absoluteFilePath());
+    QDialog::accept();
+  }
 
   void accept() override {
     QLineEdit* name = NameBox();
@@ -85,6 +99,12 @@ int TQtBackend::FileOpen(TWindow* owner, TFileRequest& request) {
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (request.FoldersToo) {
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      QPushButton* folder = buttons->addButton(QStringLiteral("Choose Folder"), QDialogButtonBox::ActionRole);
+      QObject::connect(folder, &QPushButton::clicked, &dialog, [&dialog] { dialog.ChooseFolder(); });
+    }
+  }
   QStringList filters;
   for (const auto& [description, patterns] : request.Filters)
     filters << FromAnsi(description) + QStringLiteral(" (") + QtPatterns(patterns) + QStringLiteral(")");

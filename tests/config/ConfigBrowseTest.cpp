@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <vector>
 
@@ -97,6 +98,52 @@ TEST_F(TConfigBrowse, EachBrowseStartsFromTheLastChoiceAndRestoresTheStartupDire
   EXPECT_EQ(CurrentDirectory(), startup);
   EXPECT_EQ(IniBytes(), before) << "Browse writes no settings";
   EXPECT_FALSE(std::filesystem::exists(signature)) << "choosing a signature file creates nothing";
+}
+
+// The folder button of a file dialog, or null.
+QPushButton* FolderButton(const TModalInfo& modal) {
+  for (QPushButton* button : NativeOf(modal)->findChildren<QPushButton*>())
+    if (button->text() == "Choose Folder") return button;
+  return nullptr;
+}
+
+// The quote file may be a directory of quote files: its Browse can choose a folder, the one
+// shown or the one named in the name box; the other Browse buttons choose files only.
+TEST_F(TConfigBrowse, QuotesBrowseChoosesAFolderToo) {
+  WriteValidSettings();
+  std::filesystem::create_directories(Dir / "collections/fortunes");
+  WriteBytes(Dir / "collections/fortunes/wisdom", "A quote\n%\n");
+  const std::string shown = Dir / "collections/fortunes", named = Dir / "collections/fortunes";
+
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    Click(modal, IDC_BROWSEADDRESS);
+    Click(modal, IDC_BROWSEQUOTES);
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), shown);
+    Click(modal, IDC_BROWSEQUOTES);
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), named);
+    Click(modal, IDC_OK);
+  });
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Address File", ""))
+      .Do([](const TModalInfo& m) { EXPECT_EQ(FolderButton(m), nullptr); })
+      .PressCancel();
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Data File", ""))
+      .Do([&](const TModalInfo& m) {
+        qobject_cast<QFileDialog*>(NativeOf(m))->setDirectory(QString::fromStdString(shown));
+        ASSERT_NE(FolderButton(m), nullptr);
+        FolderButton(m)->click();
+      });
+  // From the collections folder, with the folder's name typed.
+  script.Expect(TModalKind::FileOpen, FileDialog("Select Data File", shown)).Do([&](const TModalInfo& m) {
+    auto* dialog = qobject_cast<QFileDialog*>(NativeOf(m));
+    dialog->setDirectory(QString::fromStdString(Dir / "collections"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("fortunes");
+    FolderButton(m)->click();
+  });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(Key("QuoteData"), named);
+  EXPECT_STREQ(DataPaths[QuotePath], named.c_str());
+  EXPECT_FALSE(FileDialogData.FoldersToo) << "only while the quotes Browse runs";
 }
 
 // A file whose full path has exactly `length` characters, under the temporary directory.
