@@ -220,4 +220,36 @@ TEST(Startup, MainWindowHasItsTitleMenuIconAndAccelerators) {
   EXPECT_EQ(status, 0);
 }
 
+// A block beyond 4 MiB: a stop box titled with its file. Interactive use keeps the window
+// open for the user to configure another file; SILENT ends with status 1, writing nothing.
+class StartupTooLarge : public testing::TestWithParam<std::tuple<std::int16_t, bool>> {};
+
+TEST_P(StartupTooLarge, IsSaidAndEndsOnlyTheAutomaticModes) {
+  const auto& [mode, address] = GetParam();
+  TWorkDir dir;
+  dir.WriteSettings();
+  dir.WriteData();
+  dir.Write(address ? "ZUBADR.TXT" : "ZUBDATA.TXT", std::string(std::size_t{5} << 20, '\n'));
+  TModalScript script;
+  script.ExpectBox(address ? AddressTooLargeText : QuoteTooLargeText, address ? "ZUBADR.TXT" : "ZUBDATA.TXT",
+                   MB_ICONSTOP);
+  bool open = false;
+  const int status = RunProgram(mode, [&](TZUBWindow& w) {
+    EXPECT_EQ(address ? AddressLines : QuoteLines, nullptr);
+    EXPECT_EQ(w.DisplayFont, nullptr);  // the start-up ended there
+    open = w.IsWindow();
+    if (mode == RunInteractive) w.CloseWindow(0);
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(status, mode == RunInteractive ? 0 : 1);
+  EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupTooLarge,
+                         testing::Combine(testing::Values(RunInteractive, RunSilent), testing::Bool()),
+                         [](const auto& p) {
+                           return std::string(ModeName(std::get<0>(p.param))) +
+                                  (std::get<1>(p.param) ? "_Address" : "_Quote");
+                         });
+
 }  // namespace

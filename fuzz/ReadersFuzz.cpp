@@ -1,0 +1,118 @@
+// The data-file readers against the plain reader: the pieces one by one at any block size,
+// the separator scan and its resumption from a noted block, and the two loaders on a real
+// file. The first byte of an input chooses the block size and the record to reach.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "tests/engine/EngineTest.h"
+
+namespace {
+
+struct TExpected {
+  std::vector<std::string> Pieces;
+  std::vector<std::size_t> AfterSeparator;  // index of the piece after each separator
+  bool LastIsSeparator = false;
+};
+
+TExpected Expect(const std::string& bytes) {
+  TExpected e;
+  e.Pieces = ReferencePieces(bytes);
+  for (std::size_t i = 0; i < e.Pieces.size(); ++i) {
+    const bool separator = IsSeparatorPiece(TRecordFormat::Tilde, e.Pieces[i].data(), e.Pieces[i].size());
+    if (separator) e.AfterSeparator.push_back(i + 1);
+    e.LastIsSeparator = separator;
+  }
+  return e;
+}
+
+std::string Next(TPieceReader& reader) {
+  char piece[PieceMax];
+  return std::string(piece, reader.NextPiece(piece));
+}
+
+void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t block, std::uint8_t pick) {
+  const int fd = memfd_create("zub-fuzz", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "memfd_create");
+  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  TPieceReader reader(fd, block);
+
+  for (std::size_t i = 0; i < e.Pieces.size(); ++i)
+    FUZZ_CHECK(Next(reader) == e.Pieces[i], "piece " + std::to_string(i) + " at block " + std::to_string(block));
+  FUZZ_CHECK(Next(reader).empty(), "a piece after the end");
+
+  FUZZ_CHECK(reader.Rewind(), "rewind");
+  TScanPoints points;
+  const auto scan = reader.ScanSeparators(INT64_MAX, &points);
+  FUZZ_CHECK(scan.Separators == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
+  FUZZ_CHECK(scan.AnyPiece == !e.Pieces.empty(), "any piece");
+  FUZZ_CHECK(scan.LastIsSeparator == e.LastIsSeparator, "last piece a separator");
+
+  // Reaching separator k from the start, and from the last block noted before it, as the
+  // quote loader does; the next piece is the one after it.
+  if (e.AfterSeparator.empty()) return;
+  const std::int64_t k = 1 + pick % static_cast<std::int64_t>(e.AfterSeparator.size());
+  const std::size_t after = e.AfterSeparator[static_cast<std::size_t>(k - 1)];
+  const std::string expected = after < e.Pieces.size() ? e.Pieces[after] : "";
+  FUZZ_CHECK(reader.Rewind(), "rewind");
+  FUZZ_CHECK(reader.ScanSeparators(k).Separators == k, "scan to separator " + std::to_string(k));
+  FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k));
+  const TScanPoint* from = points.Before(k);
+  FUZZ_CHECK(from != nullptr, "a block noted before separator " + std::to_string(k));
+  FUZZ_CHECK(reader.SeekTo(*from), "seek");
+  FUZZ_CHECK(reader.ScanSeparators(k - from->Separators).Separators == k - from->Separators, "resumed scan");
+  FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
+  close(fd);
+}
+
+void SetPath(int entry, const std::string& path) {
+  FUZZ_CHECK(path.size() < sizeof DataPaths[entry], "temporary path too long");
+  std::snprintf(DataPaths[entry], sizeof DataPaths[entry], "%s", path.c_str());
+}
+
+void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pick) {
+  const std::string path = FuzzDir() + "/DATA.TXT";
+  WriteBytes(path, bytes);
+  SetPath(AddressPath, path);
+  SetPath(QuotePath, path);
+
+  std::vector<std::string> stored;
+  std::size_t text = 0;
+  for (const std::string& piece : e.Pieces) {
+    stored.push_back(ReferenceStored(piece));
+    text += stored.back().size() + 1;
+  }
+  const bool over = text > BlockTextLimit;
+  FreeLineLists();
+  FUZZ_CHECK(LoadAddressFile() == (over ? TLoadResult::TooLarge : stored.empty() ? TLoadResult::NoLines : TLoadResult::Loaded),
+             "address load result");
+  FUZZ_CHECK(Texts(AddressLines) == (over ? std::vector<std::string>{} : stored), "address lines");
+
+  const auto records = ReferenceRecords(bytes);
+  TQuoteRecord window;
+  LoadQuoteFile(window, pick);
+  FUZZ_CHECK(window.RecordCount == static_cast<std::int64_t>(records.size()), "record count");
+  FUZZ_CHECK(window.RecordIndex == DrawRecordIndex(pick, window.RecordCount), "record drawn");
+  const auto& record = records[static_cast<std::size_t>(window.RecordIndex)];
+  FUZZ_CHECK(Texts(QuoteLines) == record, "record " + std::to_string(window.RecordIndex));
+  FreeLineLists();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t pick = data[0];
+  // Small blocks put every kind of piece across block ends; some inputs take the real size.
+  const std::size_t block = pick >= 250 ? TPieceReader::DefaultBlockSize : 1 + pick % 97 + (pick & 0x80 ? 200 : 0);
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const TExpected e = Expect(bytes);
+  CheckPieceReader(bytes, e, block, pick);
+  CheckLoaders(bytes, e, pick);
+  return 0;
+}
