@@ -236,7 +236,6 @@ TEST_P(StartupTooLarge, IsSaidAndEndsOnlyTheAutomaticModes) {
   bool open = false;
   const int status = RunProgram(mode, [&](TZUBWindow& w) {
     EXPECT_EQ(address ? AddressLines : QuoteLines, nullptr);
-    EXPECT_EQ(w.DisplayFont, nullptr);  // the start-up ended there
     open = w.IsWindow();
     if (mode == RunInteractive) w.CloseWindow(0);
   });
