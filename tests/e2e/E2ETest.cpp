@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "engine/LayoutCodes.h"
+#include "tests/support/Layouts.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -47,21 +48,12 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // ---- every layout, both automatic modes, with and without the leading empty line ----
 
-struct TLayoutCase {
-  int BoxType;
-  std::vector<std::string> Lines;  // for the address "Elm Rd.", "Bonn" and the quote "Good day"
-};
-
-const TLayoutCase LayoutCases[] = {
-    {BoxPlusMinus, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
-    {BoxStar, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
-    {BoxTilde, {"\xB4~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |", "`~~~~~~~~~~\xB4"}},
-    {BoxRaw, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
-    {BoxPlate, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
-    {BoxTwoLines, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
-    {BoxThreeLines, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}},
-    {150, {}},  // a layout code outside 101..107: no lines at all
-};
+// The seven layouts of tests/support/Layouts.h, and a code outside 101..107: no lines at all.
+std::vector<TExpectedLayout> LayoutCases() {
+  std::vector<TExpectedLayout> cases = ExpectedLayouts;
+  cases.push_back({150, {}});
+  return cases;
+}
 
 struct TModeCase {
   const char* Word;
@@ -70,11 +62,10 @@ struct TModeCase {
 const TModeCase ModeCases[] = {{"AUTO", true}, {"SILENT", false}};
 
 // Cases print as what they are, so that the test names stay readable.
-void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << "BoxType " << c.BoxType; }
 void PrintTo(const TModeCase& c, std::ostream* os) { *os << c.Word; }
 
 class AutomaticLayouts
-    : public testing::TestWithParam<std::tuple<TLayoutCase, TModeCase, int>> {};
+    : public testing::TestWithParam<std::tuple<TExpectedLayout, TModeCase, int>> {};
 
 TEST_P(AutomaticLayouts, WritesExactBytesAndExitsZero) {
   const auto& [layout, mode, leading] = GetParam();
@@ -98,7 +89,7 @@ TEST_P(AutomaticLayouts, WritesExactBytesAndExitsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AutomaticLayouts,
-                         testing::Combine(testing::ValuesIn(LayoutCases), testing::ValuesIn(ModeCases),
+                         testing::Combine(testing::ValuesIn(LayoutCases()), testing::ValuesIn(ModeCases),
                                           testing::Values(0, 1)),
                          [](const auto& p) {
                            return "Box" + std::to_string(std::get<0>(p.param).BoxType) + "_" +
@@ -284,7 +275,7 @@ TEST(FirstRun, WithoutSettingsGoesOnWithTheDefaults) {
     EXPECT_NE(r.Err.find("Sorry, you dont have created"), std::string::npos) << r.Err;
     EXPECT_LT(r.Err.find("display"), r.Err.find("WARNING")) << r.Err;
     // Defaults: box 101 with the leading empty line, into MYSIG.TXT; no settings file made.
-    EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "\r\n" + CrLfLines(LayoutCases[0].Lines));
+    EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "\r\n" + CrLfLines(ExpectedLayouts[0].Lines));
     EXPECT_FALSE(Exists(dir / "ZUB.INI"));
   }
 }
@@ -367,7 +358,7 @@ TEST(SignatureFile, WrittenThroughASymbolicLinkKeepingItsPermissions) {
 
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "MYSIG.TXT"));
-  EXPECT_EQ(ReadBytes(dir / "mail/signature"), "\r\n" + CrLfLines(LayoutCases[0].Lines));
+  EXPECT_EQ(ReadBytes(dir / "mail/signature"), "\r\n" + CrLfLines(ExpectedLayouts[0].Lines));
   struct stat st {};
   ASSERT_EQ(stat((dir / "mail/signature").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -382,7 +373,7 @@ TEST(NoDisplay, UnreachableDisplayIsLikeNone) {
   TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"DISPLAY=:31999"});
 
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "\r\n" + CrLfLines(LayoutCases[0].Lines));
+  EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "\r\n" + CrLfLines(ExpectedLayouts[0].Lines));
 }
 
 }  // namespace

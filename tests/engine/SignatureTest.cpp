@@ -4,6 +4,7 @@
 #include "engine/Signature.h"
 #include "owl/RecordingDC.h"
 #include "tests/engine/EngineTest.h"
+#include "tests/support/Layouts.h"
 
 namespace {
 
@@ -33,20 +34,14 @@ protected:
 
 using Signature = TSignatureTest;
 
-struct TLayoutCase {
-  int Box;
-  TLines Lines;
-};
-void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Box; }
-
-class Layout : public TSignatureTest, public ::testing::WithParamInterface<TLayoutCase> {};
+class Layout : public TSignatureTest, public ::testing::WithParamInterface<TExpectedLayout> {};
 
 // Two address lines "Elm Rd." and "Bonn", one quote line "Good day": W = 8.
 TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
-  const TLayoutCase& c = GetParam();
+  const TExpectedLayout& c = GetParam();
   Use({"Elm Rd.", "Bonn"}, {"Good day"});
-  BoxType = static_cast<std::int16_t>(c.Box);
-  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.Box), c.Lines);
+  BoxType = static_cast<std::int16_t>(c.BoxType);
+  EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.BoxType), c.Lines);
 
   TRecordingDC dc;  // no text metrics: rows 15 apart
   ASSERT_TRUE(ComposeSignature(dc, 1, Window));
@@ -63,19 +58,8 @@ TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
   EXPECT_EQ(ReadBytes(SigPath()), file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, Layout,
-    ::testing::Values(
-        TLayoutCase{BoxPlusMinus, {"+----------+", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "+----------+"}},
-        TLayoutCase{BoxStar, {"************", "* Elm Rd. **", "* Bonn *****", "************", "* Good day *", "************"}},
-        TLayoutCase{BoxTilde,
-                    {Acute + "~~~~~~~~~~`", "| Elm Rd.  |", "| Bonn     |", "|~~~~~~~~~~|", "| Good day |",
-                     "`~~~~~~~~~~" + Acute}},
-        TLayoutCase{BoxRaw, {" ", "Elm Rd.", "Bonn", " ", "Good day"}},
-        TLayoutCase{BoxPlate, {"[]--------[]", "| Elm Rd.  |", "| Bonn     |", "+----------+", "| Good day |", "[]--------[]"}},
-        TLayoutCase{BoxTwoLines, {"--------", "Elm Rd.", "Bonn", " ", "Good day", "--------"}},
-        TLayoutCase{BoxThreeLines, {"========", "Elm Rd.", "Bonn", "--------", "Good day", "========"}}),
-    [](const auto& c) { return std::to_string(c.param.Box); });
+INSTANTIATE_TEST_SUITE_P(Boxes, Layout, ::testing::ValuesIn(ExpectedLayouts),
+                         [](const auto& c) { return std::to_string(c.param.BoxType); });
 
 TEST_F(Signature, AllLinesEmptyGiveWidthZero) {
   Use({""}, {""});
