@@ -1,6 +1,8 @@
 // The signature layouts, their rows on the surface, and the saved signature file.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "engine/Signature.h"
 #include "owl/RecordingDC.h"
 #include "tests/engine/EngineTest.h"
@@ -34,11 +36,19 @@ protected:
 
 using Signature = TSignatureTest;
 
-class Layout : public TSignatureTest, public ::testing::WithParamInterface<TExpectedLayout> {};
+// By layout code (which names the test), each case one of the shared table's.
+class Layout : public TSignatureTest, public ::testing::WithParamInterface<int> {};
+
+std::vector<int> ExpectedLayoutCodes() {
+  std::vector<int> codes;
+  for (const TExpectedLayout& c : ExpectedLayouts) codes.push_back(c.BoxType);
+  return codes;
+}
 
 // Two address lines "Elm Rd." and "Bonn", one quote line "Good day": W = 8.
 TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
-  const TExpectedLayout& c = GetParam();
+  const TExpectedLayout& c = *std::find_if(ExpectedLayouts.begin(), ExpectedLayouts.end(),
+                                           [](const TExpectedLayout& l) { return l.BoxType == GetParam(); });
   Use({"Elm Rd.", "Bonn"}, {"Good day"});
   BoxType = static_cast<std::int16_t>(c.BoxType);
   EXPECT_EQ(SignatureLines(AddressLines, QuoteLines, c.BoxType), c.Lines);
@@ -58,8 +68,8 @@ TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
   EXPECT_EQ(ReadBytes(SigPath()), file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, Layout, ::testing::ValuesIn(ExpectedLayouts),
-                         [](const auto& c) { return std::to_string(c.param.BoxType); });
+INSTANTIATE_TEST_SUITE_P(Boxes, Layout, ::testing::ValuesIn(ExpectedLayoutCodes()),
+                         [](const auto& c) { return std::to_string(c.param); });
 
 TEST_F(Signature, AllLinesEmptyGiveWidthZero) {
   Use({""}, {""});
