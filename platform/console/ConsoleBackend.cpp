@@ -1,6 +1,7 @@
 // The console backend: what a run without a display prints and answers.
 #include "console/ConsoleBackend.h"
 
+#include "owl/CopyText.h"
 #include "owl/Cp1252.h"
 #include "owl/Font.h"
 #include "owl/Window.h"
@@ -17,13 +18,7 @@ public:
   bool GetTextMetrics(TEXTMETRIC&) const override { return false; }
   bool TextOut(int, int, const char*, int) override { return true; }
   void SelectObject(const TFont& font) override { Face = font.GetLogFont().lfFaceName; }
-  int GetTextFace(int count, char* facename) const override {
-    if (!facename || count <= 0) return 0;
-    int n = std::min<int>(static_cast<int>(Face.size()), count - 1);
-    std::memcpy(facename, Face.data(), n);
-    facename[n] = '\0';
-    return n;
-  }
+  int GetTextFace(int count, char* facename) const override { return CopyText(Face, facename, count); }
 
 private:
   std::string Face;

@@ -2,6 +2,7 @@
 // runs, and in the object before (applied at set-up).
 #include "owl/Controls.h"
 
+#include "owl/CopyText.h"
 #include "owl/Dialog.h"
 #include "owl/Layer.h"
 
@@ -80,10 +81,7 @@ int TEdit::GetText(char* text, int maxChars) const {
   if (!text || maxChars <= 0) return 0;
   std::string value = PendingText;
   if (TDialog* dialog = LiveDialog(*this)) value = Layer::CurrentBackend()->GetText(*dialog, GetId());
-  int n = std::min<int>(static_cast<int>(value.size()), maxChars - 1);
-  std::memcpy(text, value.data(), n);
-  text[n] = '\0';
-  return n;
+  return CopyText(value, text, maxChars);
 }
 
 int TEdit::GetTextLen() const {

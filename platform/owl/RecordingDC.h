@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "owl/CopyText.h"
 #include "owl/DC.h"
 
 class TRecordingDC : public TDC {
@@ -42,13 +43,7 @@ public:
     return true;
   }
   void SelectObject(const TFont&) override { ++Selections; }
-  int GetTextFace(int count, char* facename) const override {
-    if (count <= 0) return 0;
-    const std::size_t n = std::min(FaceName.size(), static_cast<std::size_t>(count - 1));
-    std::memcpy(facename, FaceName.data(), n);
-    facename[n] = '\0';
-    return static_cast<int>(n);
-  }
+  int GetTextFace(int count, char* facename) const override { return CopyText(FaceName, facename, count); }
 
   // The texts drawn, in order.
   std::vector<std::string> Texts() const {

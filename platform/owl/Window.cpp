@@ -3,6 +3,7 @@
 #include "owl/Window.h"
 
 #include "owl/Application.h"
+#include "owl/CopyText.h"
 #include "owl/Layer.h"
 
 #include <algorithm>
@@ -112,13 +113,7 @@ void TWindow::SetWindowText(const char* text) {
     if (TBackend* backend = Layer::CurrentBackend()) backend->SetTitle(*this, Title);
 }
 
-int TWindow::GetWindowText(char* text, int maxChars) const {
-  if (!text || maxChars <= 0) return 0;
-  int n = std::min<int>(static_cast<int>(Title.size()), maxChars - 1);
-  std::memcpy(text, Title.data(), n);
-  text[n] = '\0';
-  return n;
-}
+int TWindow::GetWindowText(char* text, int maxChars) const { return CopyText(Title, text, maxChars); }
 
 int TWindow::GetWindowTextLength() const { return static_cast<int>(Title.size()); }
 

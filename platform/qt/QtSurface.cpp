@@ -2,6 +2,7 @@
 // as fontconfig resolved them.
 #include "qt/QtSurface.h"
 
+#include "owl/CopyText.h"
 #include "owl/Font.h"
 #include "qt/QtFont.h"
 #include "qt/QtText.h"
@@ -55,12 +56,7 @@ bool TQtDC::TextOut(int x, int y, const char* str, int count) {
 void TQtDC::SelectObject(const TFont& font) { Painter.setFont(FontFromLogFont(font.GetLogFont())); }
 
 int TQtDC::GetTextFace(int count, char* facename) const {
-  if (!facename || count <= 0) return 0;
-  std::string face = ToAnsi(QFontInfo(Painter.font()).family());
-  int n = std::min<int>(static_cast<int>(face.size()), count - 1);
-  std::memcpy(facename, face.data(), n);
-  facename[n] = '\0';
-  return n;
+  return CopyText(ToAnsi(QFontInfo(Painter.font()).family()), facename, count);
 }
 
 TQtImageDC::TQtImageDC(int width, int height, const QFont& font)
