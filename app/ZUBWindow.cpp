@@ -121,15 +121,10 @@ void TZUBWindow::MakeDisplayFont() {
     description = DisplayFont->GetLogFont();
   }
 
+  // The dialog opens on this font; flags are added to those already set.
   FontData.LogFont = description;
-  FontData.Flags |= CF_INITTOLOGFONTSTRUCT;
-  FontData.Color = TColor(TColor::Black);
-  FontData.DC = nullptr;
-  FontData.Flags |= CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
-  FontData.Style = nullptr;
-  FontData.FontType = SCREEN_FONTTYPE;
-  FontData.SizeMin = 0;
-  FontData.SizeMax = 0;
+  FontData.Flags |= CF_INITTOLOGFONTSTRUCT | FontDialogFlags;
+  SetFontDialogDefaults();
 }
 
 // "AUTO" and "SILENT": write the signature file at once, report, and close through a posted

@@ -87,13 +87,9 @@ void TZUBWindow::CmPreviewFont() {
   if (DisplayFont) {
     FontData.Flags |= CF_INITTOLOGFONTSTRUCT;
   } else {
-    FontData.DC = nullptr;
-    FontData.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_FORCEFONTEXIST;
-    FontData.Color = TColor(TColor::Black);
-    FontData.Style = nullptr;
-    FontData.FontType = SCREEN_FONTTYPE;
-    FontData.SizeMin = 0;
-    FontData.SizeMax = 0;
+    // No font is preselected: the flags are replaced, LogFont is left as it is.
+    FontData.Flags = FontDialogFlags;
+    SetFontDialogDefaults();
   }
   const LOGFONT before = FontData.LogFont;
   int result;
