@@ -9,8 +9,8 @@
 #include <map>
 #include <random>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/TextPieces.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 

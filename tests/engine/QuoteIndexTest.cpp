@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/engine/EngineTest.h"
 #include "engine/QuoteIndex.h"
+#include "tests/engine/EngineTest.h"
 
 namespace {
 
