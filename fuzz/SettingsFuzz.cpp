@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "tests/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "win/Profile.h"
 
 namespace {

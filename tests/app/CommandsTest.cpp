@@ -53,15 +53,15 @@ TEST(Commands, SaveSigFileWritesOnceAtTheNextPaint) {
 // A file grown past 4 MiB since the start: "Get new quote" says so, titled with its file,
 // and the window goes on with that block empty.
 TEST(Commands, GetNewQuoteSaysWhenAFileHasGrownTooLarge) {
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox(QuoteTooLargeText, "ZUBDATA.TXT", MB_ICONSTOP);
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               dir.Write("ZUBDATA.TXT", std::string(std::size_t{5} << 20, 'q'));
               w.SendCommand(CM_GETNEWQUOTE);
-              EXPECT_EQ(script.Seen(), 1u);
+              EXPECT_EQ(script.Taken(), 1u);
               EXPECT_EQ(QuoteLines, nullptr);
               ASSERT_NE(AddressLines, nullptr);
               w.CloseWindow(0);

@@ -226,15 +226,15 @@ class StartupTooLarge : public testing::TestWithParam<std::tuple<std::int16_t, b
 
 TEST_P(StartupTooLarge, IsSaidAndEndsOnlyTheAutomaticModes) {
   const auto& [mode, address] = GetParam();
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings();
   dir.WriteData();
   dir.Write(address ? "ZUBADR.TXT" : "ZUBDATA.TXT", std::string(std::size_t{5} << 20, '\n'));
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox(address ? AddressTooLargeText : QuoteTooLargeText, address ? "ZUBADR.TXT" : "ZUBDATA.TXT",
                    MB_ICONSTOP);
   bool open = false;
-  const int status = RunProgram(mode, [&](TZUBWindow& w) {
+  const int status = RunZub(mode, [&](TZUBWindow& w) {
     EXPECT_EQ(address ? AddressLines : QuoteLines, nullptr);
     open = w.IsWindow();
     if (mode == RunInteractive) w.CloseWindow(0);
