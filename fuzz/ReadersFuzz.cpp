@@ -49,9 +49,9 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   FUZZ_CHECK(reader.Rewind(), "rewind");
   TScanPoints points;
   const auto scan = reader.ScanSeparators(INT64_MAX, &points);
-  FUZZ_CHECK(scan.Separators == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
+  FUZZ_CHECK(scan.Tildes == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
   FUZZ_CHECK(scan.AnyPiece == !e.Pieces.empty(), "any piece");
-  FUZZ_CHECK(scan.LastIsSeparator == e.LastIsSeparator, "last piece a separator");
+  FUZZ_CHECK(scan.LastIsTilde == e.LastIsSeparator, "last piece a separator");
 
   // Reaching separator k from the start, and from the last block noted before it, as the
   // quote loader does; the next piece is the one after it.
@@ -60,12 +60,12 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   const std::size_t after = e.AfterSeparator[static_cast<std::size_t>(k - 1)];
   const std::string expected = after < e.Pieces.size() ? e.Pieces[after] : "";
   FUZZ_CHECK(reader.Rewind(), "rewind");
-  FUZZ_CHECK(reader.ScanSeparators(k).Separators == k, "scan to separator " + std::to_string(k));
+  FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "scan to separator " + std::to_string(k));
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k));
-  const TScanPoint* from = points.Before(k);
+  const TScanPoint* from = points.Before(TRecordFormat::Tilde, k);
   FUZZ_CHECK(from != nullptr, "a block noted before separator " + std::to_string(k));
   FUZZ_CHECK(reader.SeekTo(*from), "seek");
-  FUZZ_CHECK(reader.ScanSeparators(k - from->Separators).Separators == k - from->Separators, "resumed scan");
+  FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "resumed scan");
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
   close(fd);
 }
@@ -93,6 +93,11 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
              "address load result");
   FUZZ_CHECK(Texts(AddressLines) == (over ? std::vector<std::string>{} : stored), "address lines");
 
+  // The plain reader knows the "~" format; a file with no "~" separator but "%" lines is
+  // read in the other format, which this check leaves alone.
+  bool percent = false;
+  for (const std::string& piece : e.Pieces) percent |= IsSeparatorPiece(TRecordFormat::Percent, piece.data(), piece.size());
+  if (e.AfterSeparator.empty() && percent) return;
   const auto records = ReferenceRecords(bytes);
   TQuoteRecord window;
   LoadQuoteFile(window, pick);
