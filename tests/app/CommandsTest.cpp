@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
@@ -213,52 +214,48 @@ TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
             0);
 }
 
-TEST(PreviewFont, CancelRepaintsAndWritesNothing) {
-  TProgramDir dir;
-  dir.WriteSettings();
-  dir.WriteData();
-  ModalScript script;
-  script.Expect(TModalKind::ChooseFont).PressCancel();
-  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
-              const std::string before = dir.Read("ZUB.INI");
-              const LOGFONT lf = FontData.LogFont;
-              TFont* old = w.DisplayFont;
-              w.SendCommand(CM_PREVIEWFONT);
-              EXPECT_EQ(w.DisplayFont, old);
-              EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
-              EXPECT_TRUE(w.IsPaintPending());
-              ASSERT_TRUE(w.PaintNow());
-              EXPECT_EQ(dir.Read("ZUB.INI"), before);
-              w.CloseWindow(0);
-            }),
-            0);
-}
-
-TEST(PreviewFont, ChoiceThatMakesNoFontKeepsTheFontInUse) {
-  TProgramDir dir;
-  dir.WriteSettings();
-  dir.WriteData();
-  ModalScript script;
-  script.Expect(TModalKind::ChooseFont).Do([](const TModalInfo& m) {
-    QFont huge(QStringLiteral("Liberation Mono"));
-    huge.setPointSize(13000);  // far beyond any font that can be made
-    ChooseFont(m, huge);
-  });
-  script.ExpectBox("Font Error", "", MB_OK);
-  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
-              const std::string before = dir.Read("ZUB.INI");
-              const LOGFONT lf = FontData.LogFont;
-              TFont* old = w.DisplayFont;
-              w.SendCommand(CM_PREVIEWFONT);
-              EXPECT_EQ(w.DisplayFont, old);
-              EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 10);
-              EXPECT_EQ(w.FontChanged, 0);
-              EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
-              ASSERT_TRUE(w.PaintNow());
-              EXPECT_EQ(dir.Read("ZUB.INI"), before);
-              w.CloseWindow(0);
-            }),
-            0);
+// A font dialog that gives no new font, cancelled or with a choice no font can be made of:
+// the font in use stays, and so does its record; the window repaints and writes nothing.
+TEST(PreviewFont, NoNewFontKeepsTheFontInUseAndWritesNothing) {
+  const struct {
+    const char* Name;
+    std::function<void(ModalScript&)> Answer;
+  } cases[] = {
+      {"cancelled", [](ModalScript& script) { script.Expect(TModalKind::ChooseFont).PressCancel(); }},
+      {"no font can be made",
+       [](ModalScript& script) {
+         script.Expect(TModalKind::ChooseFont).Do([](const TModalInfo& m) {
+           QFont huge(QStringLiteral("Liberation Mono"));
+           huge.setPointSize(13000);  // far beyond any font that can be made
+           ChooseFont(m, huge);
+         });
+         script.ExpectBox("Font Error", "", MB_OK);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProgramDir dir;
+    dir.WriteSettings();
+    dir.WriteData();
+    ModalScript script;
+    c.Answer(script);
+    EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+                const std::string before = dir.Read("ZUB.INI");
+                const LOGFONT lf = FontData.LogFont;
+                TFont* old = w.DisplayFont;
+                w.SendCommand(CM_PREVIEWFONT);
+                EXPECT_EQ(w.DisplayFont, old);
+                EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 10);
+                EXPECT_EQ(w.FontChanged, 0);
+                EXPECT_EQ(std::memcmp(&lf, &FontData.LogFont, sizeof lf), 0);
+                EXPECT_TRUE(w.IsPaintPending());
+                ASSERT_TRUE(w.PaintNow());
+                EXPECT_EQ(dir.Read("ZUB.INI"), before);
+                w.CloseWindow(0);
+              }),
+              0);
+    EXPECT_TRUE(script.Finished());
+  }
 }
 
 TEST(PreviewFont, WithoutDisplayFontOpensBlankThenMakesTheChoice) {
