@@ -1,28 +1,13 @@
 // The console backend: what a run without a display prints and answers.
 #include "console/ConsoleBackend.h"
 
-#include "owl/CopyText.h"
 #include "owl/Cp1252.h"
-#include "owl/Font.h"
+#include "owl/NullDC.h"
 #include "owl/Window.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-// A surface that measures nothing and draws nothing; it knows the face selected into it.
-class TNullDC : public TDC {
-public:
-  bool GetTextMetrics(TEXTMETRIC&) const override { return false; }
-  bool TextOut(int, int, const char*, int) override { return true; }
-  void SelectObject(const TFont& font) override { Face = font.GetLogFont().lfFaceName; }
-  int GetTextFace(int count, char* facename) const override { return CopyText(Face, facename, count); }
-
-private:
-  std::string Face;
-};
 
 void NeedsDisplay(const char* what, const std::string& title) {
   std::fprintf(stderr, "zub: the %s \"%s\" needs a display; none is available (DISPLAY is unset or unreachable)\n",

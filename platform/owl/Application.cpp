@@ -20,6 +20,8 @@ TApplication* TApplication::Current() { return CurrentApplication; }
 
 void TApplication::InitMainWindow() {}
 
+void TApplication::SetDisplayOnDemand(bool onDemand) { Layer::SetDisplayOnDemand(onDemand); }
+
 bool TApplication::CanClose() { return !MainWindow || MainWindow->CanClose(); }
 
 TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window) {
@@ -32,8 +34,14 @@ int TApplication::Run() {
   CurrentApplication = this;
   if (!MainWindow) InitMainWindow();
   if (!MainWindow) return ExitStatus;
-  TBackend& backend = Layer::Backend();
   if (!MainWindow->IsWindow() && !MainWindow->Create()) return ExitStatus ? ExitStatus : 1;
+  // Nothing shown yet (the display is needed only on demand): what start-up posted runs first,
+  // so a run that closes itself ends without a window or a toolkit.
+  if (!Layer::CurrentBackend()) {
+    Layer::RunPosted();
+    if (!MainWindow || !MainWindow->IsWindow()) return ExitStatus;
+  }
+  TBackend& backend = Layer::Backend();
   if (MainWindow && MainWindow->IsWindow()) {
     backend.ShowFrame(*MainWindow);
     Layer::TellShown(*MainWindow);

@@ -35,6 +35,14 @@ public:
   void EnableCtl3d(bool enable = true) { Ctl3d = enable; }
   bool Ctl3dEnabled() const { return Ctl3d; }
 
+  // For a program that can do its job without showing anything (an automatic run): no
+  // toolkit is loaded and no window made until something must be shown (a message box, a
+  // dialog, or the main window once start-up is over and it is still there), and a display
+  // that cannot be opened counts as none: the console shows what must be shown. Otherwise a
+  // display that cannot be opened ends the program with one line on standard error. Call it
+  // before Run.
+  void SetDisplayOnDemand(bool onDemand = true);
+
   void SetExitStatus(int status) { ExitStatus = status; }
   int GetExitStatus() const { return ExitStatus; }
 

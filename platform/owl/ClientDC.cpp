@@ -2,8 +2,20 @@
 #include "owl/ClientDC.h"
 
 #include "owl/Layer.h"
+#include "owl/NullDC.h"
 
-TClientDC::TClientDC(TWindow& window) : Surface(Layer::Backend().ClientSurface(window)) {}
+namespace {
+
+// A window whose display is needed only on demand has, while nothing is shown, a surface that
+// neither measures nor draws: drawing off the screen is no reason to load a toolkit.
+std::unique_ptr<TDC> SurfaceFor(TWindow& window) {
+  if (!Layer::CurrentBackend() && Layer::DisplayOnDemand()) return std::make_unique<TNullDC>();
+  return Layer::Backend().ClientSurface(window);
+}
+
+}  // namespace
+
+TClientDC::TClientDC(TWindow& window) : Surface(SurfaceFor(window)) {}
 
 TClientDC::~TClientDC() = default;
 

@@ -61,7 +61,18 @@ bool Set(const char* name) {
   return value && *value;
 }
 
-bool WaylandThere() { return Set("WAYLAND_DISPLAY"); }
+// The compositor's socket: WAYLAND_DISPLAY is a name in XDG_RUNTIME_DIR, or a full path.
+// One that no compositor listens on (a session that is gone) counts as none.
+bool WaylandThere() {
+  if (!Set("WAYLAND_DISPLAY")) return false;
+  std::string socket = std::getenv("WAYLAND_DISPLAY");
+  if (socket.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    socket = std::string(runtime) + "/" + socket;
+  }
+  return ConnectUnix(socket, false);
+}
 
 bool XThere() {
   const char* display = std::getenv("DISPLAY");
@@ -115,6 +126,9 @@ bool DisplayAvailable(std::string* why, bool* waylandOnly) {
     if (waylandOnly) *waylandOnly = true;
     return true;
   }
-  if (why) *why = Set("DISPLAY") ? "the X server that DISPLAY names does not answer" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (why)
+    *why = Set("DISPLAY")           ? "the X server that DISPLAY names does not answer"
+           : Set("WAYLAND_DISPLAY") ? "no Wayland compositor answers at WAYLAND_DISPLAY"
+                                    : "neither DISPLAY nor WAYLAND_DISPLAY is set";
   return false;
 }

@@ -6,8 +6,8 @@
 
 // True when QT_QPA_PLATFORM names a platform that needs no server (offscreen, minimal,
 // vnc ...), or names xcb/wayland (or is unset) and a reachable X server (DISPLAY) or a
-// Wayland socket (WAYLAND_DISPLAY) is there. A DISPLAY whose server does not answer a
-// connect() counts as no display. `why` gets a short reason when the answer is false;
+// Wayland compositor (WAYLAND_DISPLAY) is there. A DISPLAY or WAYLAND_DISPLAY whose server
+// does not answer a connect() counts as no display. `why` gets a short reason when the answer is false;
 // `waylandOnly` is set when QT_QPA_PLATFORM is unset and only a Wayland socket is there (Qt's
 // default would be X, so the toolkit must be told).
 bool DisplayAvailable(std::string* why = nullptr, bool* waylandOnly = nullptr);

@@ -41,6 +41,8 @@ std::deque<TPosted> Queue;
 
 TBackend* Current = nullptr;
 bool CurrentIsQt = false;
+bool OnDemand = false;
+std::vector<TFrameWindow*> DeferredFrames;
 
 }  // namespace
 
@@ -172,14 +174,25 @@ TBackend& Backend() {
     if (TBackend* qt = LoadQt(why)) {
       Current = qt;
       CurrentIsQt = true;
-      return *Current;
+    } else if (!OnDemand) {
+      throw TBackendFailure(why);
     }
-    throw TBackendFailure(why);
   }
-  static TConsoleBackend console(HostObject);
-  Current = &console;
+  if (!Current) {
+    static TConsoleBackend console(HostObject);
+    Current = &console;
+  }
+  // Frames made while nothing was shown get their windows, as they stand now.
+  std::vector<TFrameWindow*> deferred;
+  deferred.swap(DeferredFrames);
+  for (TFrameWindow* frame : deferred)
+    if (frame->IsWindow()) Current->CreateFrame(*frame, frame->CurrentParams());
   return *Current;
 }
+
+void SetDisplayOnDemand(bool onDemand) { OnDemand = onDemand; }
+bool DisplayOnDemand() { return OnDemand; }
+void DeferFrame(TFrameWindow& frame) { DeferredFrames.push_back(&frame); }
 
 TBackend* CurrentBackend() { return Current; }
 TBackendHost& Host() { return HostObject; }
@@ -209,6 +222,7 @@ bool RunPosted() {
 
 void ForgetWindow(TWindow& window) {
   std::erase_if(Queue, [&](const TPosted& p) { return p.Window == &window; });
+  std::erase_if(DeferredFrames, [&](const TFrameWindow* frame) { return frame == &window; });
 }
 
 bool RouteCommand(TWindow& window, int id) {

@@ -142,16 +142,26 @@ TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, 
 TFrameWindow::~TFrameWindow() = default;
 
 bool TFrameWindow::CreateNative() {
+  if (Attr.Menu && !Menu) AssignMenu(Attr.Menu);
+  if (Attr.AccelTable && !Accelerators) SetAcceleratorTable(Attr.AccelTable);
+  // Nothing to show yet, and no need to load a toolkit for it: the window is made when
+  // something is first shown.
+  if (!Layer::CurrentBackend() && Layer::DisplayOnDemand()) {
+    Layer::DeferFrame(*this);
+    return true;
+  }
+  return Layer::Backend().CreateFrame(*this, CurrentParams());
+}
+
+TFrameParams TFrameWindow::CurrentParams() const {
   TFrameParams params;
   params.Title = GetTitle();
   params.Style = Attr.Style;
   params.X = Attr.X, params.Y = Attr.Y, params.W = Attr.W, params.H = Attr.H;
-  if (Attr.Menu && !Menu) AssignMenu(Attr.Menu);
-  if (Attr.AccelTable && !Accelerators) SetAcceleratorTable(Attr.AccelTable);
   params.Menu = Menu;
   params.Icon = Icon;
   params.Accelerators = Accelerators;
-  return Layer::Backend().CreateFrame(*this, params);
+  return params;
 }
 
 bool TFrameWindow::Find(TEventInfo& ev) { return TWindow::Find(ev); }

@@ -11,6 +11,7 @@
 // client area through the backend into a PNG; a paint runs for it) and MenuTexts().
 #pragma once
 
+#include "owl/Backend.h"
 #include "owl/DC.h"
 #include "owl/Module.h"
 #include "owl/OwlTypes.h"
@@ -160,6 +161,8 @@ public:
 
   // The menu as shown (from the backend when one shows it, else from the resource).
   std::vector<TMenuText> MenuTexts() const;
+  // What the backend is given to make the frame's window: title, attributes, resources.
+  TFrameParams CurrentParams() const;
 
 private:
   bool CreateNative() override;

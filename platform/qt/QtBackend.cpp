@@ -17,6 +17,9 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
 
 namespace {
 
@@ -24,18 +27,54 @@ QWidget* WidgetOf(const TWindow* window) {
   return window ? static_cast<QWidget*>(window->GetNativeWidget()) : nullptr;
 }
 
-// The platform Qt is asked for (the first of QT_QPA_PLATFORM, else X) when none of the
-// plugin folders holds a plugin for it; empty when one does.
-QString MissingPlatformPlugin() {
+// The platform Qt is asked for: the first of QT_QPA_PLATFORM, else X.
+QString WantedPlatform() {
   QString wanted = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';').front().section(u':', 0, 0);
-  if (wanted.isEmpty()) wanted = QStringLiteral("xcb");
+  return wanted.isEmpty() ? QStringLiteral("xcb") : wanted;
+}
+
+// Whether one of the plugin folders holds a plugin for `platform`.
+bool PlatformPluginInstalled(const QString& platform) {
   QStringList dirs = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
   for (const QString& dir : qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
     dirs << dir;
   for (const QString& dir : dirs)
     for (const QString& file : QDir(dir).entryList({QStringLiteral("libq*.so")}, QDir::Files))
-      if (file.startsWith(QStringLiteral("libq") + wanted)) return {};
-  return wanted;
+      if (file.startsWith(QStringLiteral("libq") + platform)) return true;
+  return false;
+}
+
+// Whether the X server lets us in, asked as Qt's X plugin will ask it (through libxcb, which
+// that plugin links): a server that answers on its socket may still refuse the connection
+// (no authorisation), and Qt would then abort the process instead of returning.
+bool XServerAccepts(std::string& why) {
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return true;  // Qt's plugin will say what is missing
+  using TConnect = void* (*)(const char*, int*);
+  using THasError = int (*)(void*);
+  using TDisconnect = void (*)(void*);
+  auto connectX = reinterpret_cast<TConnect>(::dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<THasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnectX = reinterpret_cast<TDisconnect>(::dlsym(xcb, "xcb_disconnect"));
+  if (!connectX || !hasError || !disconnectX) return true;
+  void* connection = connectX(nullptr, nullptr);
+  const int error = hasError(connection);
+  disconnectX(connection);  // also frees a connection that failed
+  if (error == 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  why = std::string("the X server at DISPLAY=") + (display ? display : "") + " refuses the connection";
+  return false;
+}
+
+// Why Qt could not start its platform here, where it would abort the process instead of
+// saying so; empty when it can start.
+std::string WhyPlatformCannotStart() {
+  const QString wanted = WantedPlatform();
+  if (!PlatformPluginInstalled(wanted))
+    return "the Qt platform plugin \"" + wanted.toStdString() + "\" is not installed";
+  std::string why;
+  if (wanted == QStringLiteral("xcb") && !XServerAccepts(why)) return why;
+  return {};
 }
 
 }  // namespace
@@ -245,11 +284,10 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
     return nullptr;
   }
   if (!QApplication::instance()) {
-    // Qt aborts the process when its platform plugin is missing: look first, and say why.
-    QString missing = MissingPlatformPlugin();
-    if (!missing.isEmpty()) {
-      std::snprintf(error, static_cast<std::size_t>(errorSize), "the Qt platform plugin \"%s\" is not installed",
-                    missing.toLocal8Bit().constData());
+    // Qt aborts the process when its platform cannot start: look first, and say why.
+    const std::string why = WhyPlatformCannotStart();
+    if (!why.empty()) {
+      std::snprintf(error, static_cast<std::size_t>(errorSize), "%s", why.c_str());
       return nullptr;
     }
     static QApplication* app = new QApplication(*argc, argv);  // lives for the process

@@ -203,7 +203,7 @@ TEST(FileDialogDataTest, FilterBarsBecomePairsAndTheBufferIsItsDefault) {
 class ScopedEnv {
 public:
   ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
       const char* old = std::getenv(name);
       Saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
       unsetenv(name);
@@ -242,6 +242,27 @@ private:
   int Fd = -1;
 };
 
+// A listening socket where a Wayland compositor would have its own.
+class FakeCompositor {
+public:
+  explicit FakeCompositor(const std::string& path) : Path(path) {
+    Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), std::min(path.size(), sizeof addr.sun_path - 1));
+    Ok = Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(Fd, 4) == 0;
+  }
+  ~FakeCompositor() {
+    if (Fd >= 0) close(Fd);
+    unlink(Path.c_str());
+  }
+  bool Ok = false;
+
+private:
+  std::string Path;
+  int Fd = -1;
+};
+
 // A display number with no server behind it.
 int FreeDisplayNumber() {
   for (int n = 471; n < 600; ++n)
@@ -257,6 +278,11 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
   ASSERT_FALSE(XServerReachable(live));
   FakeXServer server(n + 1);
   ASSERT_TRUE(server.Ok);
+  char runtime[] = "/tmp/zub-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  FakeCompositor compositor(std::string(runtime) + "/wayland-live");
+  ASSERT_TRUE(compositor.Ok);
+  const std::pair<std::string, std::string> inRuntime{"XDG_RUNTIME_DIR", runtime};
 
   struct Case {
     const char* Name;
@@ -274,7 +300,11 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
       {"live DISPLAY with screen", {{"DISPLAY", live + ".0"}}, true},
       {"unix: form", {{"DISPLAY", "unix" + live}}, true},
       {"garbage DISPLAY", {{"DISPLAY", "nonsense"}}, false},
-      {"wayland socket named", {{"WAYLAND_DISPLAY", "wayland-0"}}, true, true},
+      {"wayland socket named", {{"WAYLAND_DISPLAY", "wayland-live"}, inRuntime}, true, true},
+      {"wayland socket by its path", {{"WAYLAND_DISPLAY", std::string(runtime) + "/wayland-live"}}, true, true},
+      {"stale WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-gone"}, inRuntime}, false},
+      {"wayland without a runtime directory", {{"WAYLAND_DISPLAY", "wayland-live"}}, false},
+      {"stale wayland, wayland asked", {{"WAYLAND_DISPLAY", "wayland-gone"}, inRuntime, {"QT_QPA_PLATFORM", "wayland"}}, false},
       {"wayland and a live X", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", live}}, true},
       {"wayland with offscreen asked", {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "offscreen"}}, true},
       {"fallback list", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, true},
@@ -291,6 +321,7 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
       EXPECT_FALSE(why.empty()) << c.Name;
     }
   }
+  rmdir(runtime);
 }
 
 }  // namespace
