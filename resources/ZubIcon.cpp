@@ -90,4 +90,5 @@ const TIconResource ZubIcons[1] = {{
      0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF},
     Pixels.data(),
     Background,
+    ZubIconImages,
 }};

@@ -11,3 +11,6 @@ extern const TMenuResource ZubMenus[1];
 extern const TAcceleratorTable ZubAccelerators[1];
 extern const TDialogTemplate ZubDialogs[2];
 extern const TIconResource ZubIcons[1];
+// ZUBICON at 16, 24, 32, 48, 64, 128 and 256 pixels, drawn by the build from icons/zub.svg.
+inline constexpr int ZubIconSizes = 7;
+extern const TIconImage ZubIconImages[ZubIconSizes];

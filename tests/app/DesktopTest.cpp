@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <map>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -257,6 +258,28 @@ TEST(Window, NonsenseInTheWindowSectionIsLeftToTheSystem) {
   dir.WriteData();
   EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
               EXPECT_EQ(NativeFrame(w)->size(), QSize(640, 400));
+              w.CloseWindow(0);
+            }),
+            0);
+}
+
+// The window is given the icon at every size a desktop asks for (task switchers, HiDPI).
+TEST(Window, HasTheIconAtEverySize) {
+  TProgramDir dir;
+  dir.WriteSettings(101, 0);
+  dir.WriteData();
+  EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
+              const QIcon icon = NativeFrame(w)->windowIcon();
+              QList<int> sizes;
+              for (const QSize& size : icon.availableSizes()) sizes << size.width();
+              std::sort(sizes.begin(), sizes.end());
+              EXPECT_EQ(sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+              // Each picture is the quill on its sheet: a red pixel and a transparent corner.
+              for (const QSize& size : icon.availableSizes()) {
+                const QImage image = icon.pixmap(size).toImage();
+                EXPECT_EQ(image.size(), size);
+                EXPECT_EQ(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 0) << size.width();
+              }
               w.CloseWindow(0);
             }),
             0);
