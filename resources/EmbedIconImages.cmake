@@ -1,5 +1,6 @@
-# Writes OUT, a C++ source holding the icon's pictures: one PNG per size in SIZES, read from
-# DIR/<n>x<n>/zub.png, as the array ZubIconImages (resources/ZubResources.h).
+# Writes OUT, a C++ source holding the icon's pictures: one PNG per size in SIZES (separated by
+# commas), read from DIR/<n>x<n>/zub.png, as the array ZubIconImages (resources/ZubResources.h).
+string(REPLACE "," ";" SIZES "${SIZES}")
 set(body "// Written by the build from resources/icons/zub.svg (EmbedIconImages.cmake): do not edit.\n")
 string(APPEND body "#include \"resources/ZubResources.h\"\n\nnamespace {\n\n")
 set(entries "")
