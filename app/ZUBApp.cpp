@@ -9,7 +9,7 @@ void TZUBApp::InitMainWindow() {
   EnableCtl3d(true);
   // The automatic modes need a display only for what they show (AUTO's report, a message);
   // a run that succeeds silently loads no toolkit at all.
-  SetDisplayOnDemand(RunMode == RunAuto || RunMode == RunSilent);
+  SetDisplayOnDemand(IsAutomaticMode(RunMode));
   SetMainWindow(new TZUBWindow(nullptr, MainWindowTitle));
   // Where and how large the user left the window; what is not kept the system chooses.
   const TWindowPlacement placement = LoadWindowPlacement();

@@ -2,10 +2,12 @@
 // run mode), closing and destruction.
 #include "app/ZUBWindow.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/AppState.h"
+#include "app/PrintOutput.h"
 #include "app/RunMode.h"
 #include "engine/DataFiles.h"
 #include "engine/LineList.h"
@@ -64,7 +66,21 @@ void TZUBWindow::SetupWindow() {
   // The preview font is made whatever the data files' state, so that the signature shows in
   // it once the files are put right.
   MakeDisplayFont();
-  if (loaded && (RunMode == RunAuto || RunMode == RunSilent)) RunAutomaticMode();
+  if (!loaded)
+    EndUnseenStartup();
+  else if (IsAutomaticMode(RunMode))
+    RunAutomaticMode();
+}
+
+// A start-up that stopped early leaves the window to the user. When no user can see it, an
+// automatic run has nobody to wait for: its message has said what is wrong, and it ends with
+// status 1 (interactive use says that it needs a display, as before).
+void TZUBWindow::EndUnseenStartup() {
+  if (!IsAutomaticMode(RunMode)) return;
+  TApplication* app = GetApplication();
+  if (!app || app->CanShowWindows()) return;
+  app->SetExitStatus(1);
+  PostMessage(WM_CLOSE);
 }
 
 // Loads the address lines and one quote record; an empty list ends the start-up with its
@@ -89,7 +105,7 @@ bool TZUBWindow::LoadDataAtStartup() {
 // missing file, for the user to configure another one.
 bool TZUBWindow::StopTooLarge(int entry) {
   ShowTooLarge(entry);
-  if (RunMode == RunAuto || RunMode == RunSilent) {
+  if (IsAutomaticMode(RunMode)) {
     if (TApplication* app = GetApplication()) app->SetExitStatus(1);
     PostMessage(WM_CLOSE);
   }
@@ -127,10 +143,17 @@ void TZUBWindow::MakeDisplayFont() {
   SetFontDialogDefaults();
 }
 
-// "AUTO" and "SILENT": write the signature file at once, report, and close through a posted
-// message so that the close comes after the window's creation has finished. A file that
-// could not be written is reported instead of the quote, and the program ends with status 1.
+// The automatic modes: "AUTO" and "SILENT" write the signature file at once and report;
+// "PRINT" writes the signature to standard output. All close through a posted message so
+// that the close comes after the window's creation has finished. A signature that could not
+// be written is reported instead of the quote, and the program ends with status 1.
 void TZUBWindow::RunAutomaticMode() {
+  if (RunMode == RunPrint) {
+    if (!PrintSignature())
+      if (TApplication* app = GetApplication()) app->SetExitStatus(1);
+    PostMessage(WM_CLOSE);
+    return;
+  }
   bool saved;
   {
     TClientDC dc(*this);
@@ -150,6 +173,17 @@ void TZUBWindow::RunAutomaticMode() {
   }
   ClosesAfterAutomaticRun = true;
   PostMessage(WM_CLOSE);
+}
+
+// "PRINT": the signature, composed whole in memory, goes to standard output and no file is
+// written; a failed write is said on standard error.
+bool TZUBWindow::PrintSignature() {
+  const std::string text =
+      PrintedSignature(SignatureLines(AddressLines, QuoteLines, BoxType), LeadingNL != 0, LocaleIsUtf8());
+  std::string why;
+  if (WriteSignatureOutput(text, why)) return true;
+  std::fprintf(stderr, "zub: cannot write the signature to standard output: %s\n", why.c_str());
+  return false;
 }
 
 // The options dialog's own message for a signature file that may not be written.

@@ -43,6 +43,8 @@ private:
   void ShowTooLarge(int entry);
   void MakeDisplayFont();
   void RunAutomaticMode();
+  bool PrintSignature();
+  void EndUnseenStartup();
   void ShowSaveFailure(const std::string& path);
   void NoteSaved(const std::string& path);
 

@@ -30,6 +30,8 @@ TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window) {
   return previous;
 }
 
+bool TApplication::CanShowWindows() const { return Layer::Backend().Shows(); }
+
 int TApplication::Run() {
   CurrentApplication = this;
   if (!MainWindow) InitMainWindow();

@@ -43,6 +43,10 @@ public:
   // before Run.
   void SetDisplayOnDemand(bool onDemand = true);
 
+  // Whether a user can see the program's windows: false when nothing can be shown (the
+  // console backend). Asking chooses the backend if nothing has chosen it yet.
+  bool CanShowWindows() const;
+
   void SetExitStatus(int status) { ExitStatus = status; }
   int GetExitStatus() const { return ExitStatus; }
 

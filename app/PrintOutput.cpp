@@ -1,0 +1,100 @@
+// Keeps standard output clean for the signature, and turns the signature into PRINT's text.
+#include "app/PrintOutput.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "owl/Cp1252.h"
+
+namespace {
+
+int SignatureFd = -1;
+
+// Valid UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past
+// U+10FFFF, no sequence cut at the end.
+bool IsUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    const std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReserveStandardOutput(bool keepForSignature) {
+  if (keepForSignature) {
+    SignatureFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // A reader that goes away is a failed write to report, not a silent death by signal.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    // No standard error either: then nothing is printed at all.
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDOUT_FILENO);
+      ::close(null);
+    }
+  }
+}
+
+bool WriteSignatureOutput(const std::string& bytes, std::string& why) {
+  if (SignatureFd < 0) {
+    why = "standard output is closed";
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(SignatureFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = n < 0 ? std::strerror(errno) : "nothing was written";
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(SignatureFd) != 0 && errno != EINTR) {
+    why = std::strerror(errno);
+    SignatureFd = -1;
+    return false;
+  }
+  SignatureFd = -1;
+  return true;
+}
+
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const char* codeset = ::nl_langinfo(CODESET);
+    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool utf8) {
+  std::string text = leadingNL ? "\n" : "";
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  if (utf8 && !IsUtf8(text)) text = Cp1252::ToUtf8(text);
+  return text;
+}
