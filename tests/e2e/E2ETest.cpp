@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the first command-line word decides the mode ----
 
-enum class TMode { Auto, Silent, Interactive };
+enum class TMode { Auto, Silent, Print, Interactive, Misuse };
 
 struct TWordCase {
   const char* Name;
@@ -168,6 +168,18 @@ TEST_P(CommandLine, FirstWordChoosesTheMode) {
       EXPECT_TRUE(Exists(dir / "MYSIG.TXT"));
       EXPECT_EQ(r.Out, "");
       break;
+    case TMode::Print:
+      EXPECT_EQ(r.Status, 0) << r.Err;
+      EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
+      EXPECT_NE(r.Out.find("| Good day |\n"), std::string::npos) << r.Out;
+      break;
+    case TMode::Misuse:
+      // A word that looks like an option but is none: how to use the program, status 2.
+      EXPECT_EQ(r.Status, 2);
+      EXPECT_NE(r.Err.find("Usage: zub"), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
+      break;
     case TMode::Interactive:
       // Interactive use needs a display: it says so and fails instead of waiting for nobody.
       EXPECT_EQ(r.Status, 1);
@@ -185,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TWordCase{"SILENT_AUTO", {"SILENT", "AUTO"}, TMode::Silent},
                     TWordCase{"AUTO_SILENT", {"AUTO", "SILENT"}, TMode::Auto},
                     TWordCase{"AUTOMATIC", {"AUTOMATIC"}, TMode::Interactive},
-                    TWordCase{"dash_silent", {"-silent"}, TMode::Interactive},
+                    TWordCase{"print", {"print"}, TMode::Print},
+                    TWordCase{"PRINT_SILENT", {"PRINT", "SILENT"}, TMode::Print},
+                    TWordCase{"SILENT_PRINT", {"SILENT", "PRINT"}, TMode::Silent},
+                    TWordCase{"dash_silent", {"-silent"}, TMode::Misuse},
+                    TWordCase{"dash_x_after_word", {"AUTO", "-x"}, TMode::Auto},
                     TWordCase{"empty_word", {""}, TMode::Interactive},
                     TWordCase{"no_word", {}, TMode::Interactive},
                     TWordCase{"long_word", {"AUTO" + std::string(40, ' ')}, TMode::Interactive}),
@@ -227,8 +243,13 @@ TEST_P(StartupFailure, ReportsOnStandardErrorAndWritesNothing) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("ZUB Startup"), std::string::npos) << r.Err;
+  // The missing file is the whole story: nobody was to be waited for.
+  EXPECT_EQ(r.Err.find("needs a display"), std::string::npos) << r.Err;
   EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
   EXPECT_EQ(r.Out.find("Todays Signature File:"), std::string::npos) << r.Out;
+  if (word != "AUTO") {
+    EXPECT_EQ(r.Out, "");
+  }
 }
 
 const TStartupCase StartupCases[] = {
@@ -240,7 +261,8 @@ const TStartupCase StartupCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Data, StartupFailure,
-                         testing::Combine(testing::ValuesIn(StartupCases), testing::Values(std::string("AUTO"), std::string("SILENT"))),
+                         testing::Combine(testing::ValuesIn(StartupCases),
+                                          testing::Values(std::string("AUTO"), std::string("SILENT"), std::string("PRINT"))),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
                          });
@@ -268,8 +290,13 @@ TEST(FirstRun, WithoutSettingsGoesOnWithTheDefaults) {
     TRunResult r = RunProgram(Program, {word}, dir.Path.string());
 
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_NE(r.Out.find("WELCOME TO ZUB"), std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("Please configure ZUB ..."), std::string::npos) << r.Out;
+    // SILENT says nothing on standard output, ever: its welcome goes to standard error.
+    const std::string& notices = std::string(word) == "SILENT" ? r.Err : r.Out;
+    if (std::string(word) == "SILENT") {
+      EXPECT_EQ(r.Out, "");
+    }
+    EXPECT_NE(notices.find("WELCOME TO ZUB"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("Please configure ZUB ..."), std::string::npos) << notices;
     EXPECT_NE(r.Err.find("display"), std::string::npos) << r.Err;  // the dialog cannot be shown
     EXPECT_NE(r.Err.find("WARNING"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("Sorry, you dont have created"), std::string::npos) << r.Err;
@@ -287,7 +314,8 @@ TEST(FirstRun, WithoutSettingsOrDataEndsWithStatusOne) {
   TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string());
 
   EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Out.find("Please configure ZUB ..."), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("Please configure ZUB ..."), std::string::npos) << r.Err;
   const auto warning = r.Err.find("Sorry, you dont have created");
   const auto missing = r.Err.find("Cant find address file,");
   ASSERT_NE(warning, std::string::npos) << r.Err;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,7 +48,12 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  // An extra entry replaces one of the same name ("HOME=/tmp/x"); "NAME" alone removes it.
+  for (const auto& extra : extraEnv) {
+    const std::string name = extra.substr(0, extra.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    if (extra.find('=') != std::string::npos) env.push_back(extra);
+  }
 
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

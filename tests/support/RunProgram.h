@@ -13,8 +13,9 @@ struct TRunResult {
 };
 
 // `extraEnv` entries ("NAME=value") are added to an environment that holds only PATH, HOME
-// and LANG: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset unless given here. A
-// non-zero `addressSpace` limits the program's virtual memory to that many bytes.
+// and LANG, replacing one of the same name ("NAME" alone removes it): DISPLAY,
+// WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset unless given here. A non-zero
+// `addressSpace` limits the program's virtual memory to that many bytes.
 TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workDir, const std::vector<std::string>& extraEnv = {},
                       std::size_t addressSpace = 0);

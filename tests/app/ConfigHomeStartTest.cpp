@@ -1,0 +1,37 @@
+// A first desktop start in a new settings home, on the real Qt backend: the welcome and the
+// options dialog come as on any first start, and confirming the dialog as it opens gives a
+// working preview, since the files it names now exist.
+#include "tests/app/AppHarness.h"
+
+#include "settings/ConfigHome.h"
+#include "engine/LineList.h"
+
+namespace {
+
+TEST(ConfigHomeStart, FirstStartConfirmedAsItOpensShowsASignature) {
+  TWorkDir dir;
+  std::string why;
+  ASSERT_TRUE(EnterConfigHome(dir / "config/zub", ZUB_EXAMPLES_DIR "/ZUBDATA.TXT", why)) << why;
+  TModalScript script;
+  script.ExpectBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
+  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+    ASSERT_NE(m.Dialog, nullptr);
+    EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
+    m.Dialog->SendCommand(140);  // OK, on the dialog's defaults
+  });
+
+  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+    ASSERT_NE(AddressLines, nullptr);
+    EXPECT_EQ(AddressLines->text, AccountFullName());
+    EXPECT_NE(QuoteLines, nullptr);
+    EXPECT_NE(w.DisplayFont, nullptr);  // the start-up went all the way
+    w.CloseWindow(0);
+  });
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(script.Seen(), 2u);  // no warning, no missing file
+  EXPECT_TRUE(dir.Exists("config/zub/ZUB.INI"));
+  EXPECT_TRUE(dir.Exists("config/zub/MYSIG.TXT"));  // the dialog makes the signature file
+}
+
+}  // namespace
