@@ -1,0 +1,106 @@
+#!/bin/sh
+# The README's and the manual page's recipes, run as written: the cron line under cron's own
+# environment, the mail and news clients' lines through "sh -c" as the clients run them, with
+# stand-ins for the clients themselves. Usage: recipes.sh ZUB README MANPAGE EXAMPLES
+set -eu
+zub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+readme=$2 manpage=$3 examples=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+home=$tmp/home bin=$tmp/bin
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The lines as a reader copies them: the README as it stands, the manual page with roff's
+# "\-" read as "-".
+source_lines() {
+  case $1 in
+    README) cat "$readme" ;;
+    manpage) sed 's/\\-/-/g' "$manpage" ;;
+  esac
+}
+
+fresh_home() {
+  rm -rf "$home"
+  mkdir -p "$home/.zub"
+  cp "$examples"/* "$home/.zub/"
+}
+
+# A user's PATH holds zub (where an install puts it) and, here, stand-ins for the clients that
+# record the signature file they would read.
+mkdir -p "$bin"
+ln -s "$zub" "$bin/zub"
+printf '#!/bin/sh\ncat "$HOME/.signature" >"$HOME/seen"\n' >"$bin/slrn"
+printf '#!/bin/sh\ncat "$HOME/.zub/sig.txt" >"$HOME/seen"\n' >"$bin/thunderbird"
+chmod +x "$bin/slrn" "$bin/thunderbird"
+
+# A signature as PRINT gives it for the examples: the leading empty line, then the box, LF only.
+check_signature() {  # what file
+  if ! head -c 2 "$2" | od -An -c | grep -q '\\n   +'; then fail "$1: not a signature: $(head -c 80 "$2")"; fi
+  if grep -q "$(printf '\r')" "$2"; then fail "$1: carriage returns in the signature"; fi
+}
+
+# The environment of a desktop or terminal session.
+session() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 DISPLAY=:31999 "$@"; }
+
+for src in README manpage; do
+  found=""
+
+  # cron: "m h dom mon dow command", run by /bin/sh with cron's HOME and PATH and nothing else.
+  line=$(source_lines $src | grep '^\*/10 \* \* \* \* ' | head -n 1)
+  if [ -n "$line" ]; then
+    found="$found cron"
+    cmd=$(printf '%s\n' "$line" | sed 's/^\([^ ]* *\)\{5\}//')
+    # A program named in full is taken where the line expects it: here, the one just built.
+    prog=${cmd%% *}
+    case $prog in
+      /*/bin/zub) cmd=$zub${cmd#"$prog"} ;;
+    esac
+    fresh_home
+    rm -f "$home/.zub/MYSIG.TXT"
+    out=$(env -i HOME="$home" PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=cron /bin/sh -c "$cmd" 2>&1) ||
+      fail "$src cron line failed: $line: $out"
+    [ -z "$out" ] || fail "$src cron line printed (cron would mail it): $out"
+    [ -s "$home/.zub/MYSIG.TXT" ] || fail "$src cron line wrote no signature file"
+  fi
+
+  # mutt and neomutt run the signature command that ends in "|" with sh -c.
+  cmd=$(source_lines $src | sed -n 's/^set signature="\(.*\)|"$/\1/p' | head -n 1)
+  if [ -n "$cmd" ]; then
+    found="$found mutt"
+    fresh_home
+    session /bin/sh -c "$cmd" >"$tmp/out" 2>"$tmp/err" || fail "$src mutt line failed: $(cat "$tmp/err")"
+    [ -s "$tmp/err" ] && fail "$src mutt line said: $(cat "$tmp/err")"
+    check_signature "$src mutt line" "$tmp/out"
+    [ -e "$home/.zub/MYSIG.TXT" ] && fail "$src mutt line wrote the signature file"
+  fi
+
+  # tin runs a sigfile that starts with "!" as a command.
+  cmd=$(source_lines $src | sed -n 's/^sigfile=!//p' | head -n 1)
+  if [ -n "$cmd" ]; then
+    found="$found tin"
+    fresh_home
+    session /bin/sh -c "$cmd" >"$tmp/out" 2>"$tmp/err" || fail "$src tin line failed: $(cat "$tmp/err")"
+    check_signature "$src tin line" "$tmp/out"
+  fi
+
+  # slrn and Thunderbird read a file, refreshed as they start; a failed refresh keeps it.
+  for client in slrn thunderbird; do
+    line=$(source_lines $src | grep "; exec $client\$" | head -n 1)
+    [ -n "$line" ] || continue
+    found="$found $client"
+    fresh_home
+    session /bin/sh -c "$line" 2>"$tmp/err" || fail "$src $client line failed: $(cat "$tmp/err")"
+    check_signature "$src $client line" "$home/seen"
+    cp "$home/seen" "$tmp/before"
+    rm "$home/.zub/ZUBDATA.TXT" "$home/seen"
+    session /bin/sh -c "$line" 2>/dev/null || fail "$src $client line: the client did not start after a failed refresh"
+    cmp -s "$home/seen" "$tmp/before" || fail "$src $client line: a failed refresh changed the signature file"
+  done
+
+  [ "$found" = " cron mutt tin slrn thunderbird" ] || fail "$src lacks a recipe; found:$found"
+  echo "$src:$found"
+done
+
+[ "$failures" -eq 0 ]
