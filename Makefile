@@ -13,7 +13,8 @@ bootstrap:
 	@scripts/bootstrap
 
 configure: bootstrap
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZUB_TESTS=ON -DZUB_BENCH=ON \
+	  -DZUB_BACKEND_IN_BUILD_TREE=ON $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -41,7 +42,7 @@ clean:
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: demo install
+.PHONY: demo install package
 
 # Builds, copies the example files to BUILD/demo, runs "zub AUTO" there and prints the
 # signature it wrote. With a display the report is a box to dismiss; without one it is
@@ -56,7 +57,28 @@ demo: configure
 
 # Installs bin/zub, its Qt backend, the desktop entry, the icon and the manual page under
 # PREFIX (the backend's place is built into the program, so the prefix is configured first).
-install: bootstrap
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS) >/dev/null
+# It needs only what building needs: the tests and the benchmarks are left out, and the
+# installed program does not look for its backend in the build tree.
+install:
+	@scripts/bootstrap build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# Debian packages build/zub_*.deb and build/zub-gui_*.deb, from a build tree of their own
+# (BUILD/package): installed under /usr, with Debian's hardening flags, and with no path of
+# the build directory inside a binary.
+PKG_BUILD = $(BUILD)/package
+PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all
+package:
+	@scripts/bootstrap package
+	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get CXXFLAGS) $$($(PKG_FLAGS) dpkg-buildflags --get CPPFLAGS) -ffile-prefix-map=$(abspath $(BUILD))=." \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(PKG_BUILD) -j $(JOBS)
+	@cd $(PKG_BUILD) && cpack -G DEB -B $(abspath $(BUILD)) >/dev/null
+	@rm -rf $(BUILD)/_CPack_Packages
+	@ls $(BUILD)/*.deb
