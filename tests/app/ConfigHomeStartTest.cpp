@@ -22,7 +22,7 @@ TEST(ConfigHomeStart, FirstStartConfirmedAsItOpensShowsASignature) {
 
   const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
     ASSERT_NE(AddressLines, nullptr);
-    EXPECT_EQ(AddressLines->text, AccountFullName());
+    EXPECT_EQ(AddressLines->text(), AccountFullName());
     EXPECT_NE(QuoteLines, nullptr);
     EXPECT_NE(w.DisplayFont, nullptr);  // the start-up went all the way
     w.CloseWindow(0);
