@@ -12,29 +12,7 @@
 #include "owl/Cp1252.h"
 
 namespace {
-
-int SignatureFd = -1;
-
-// Valid UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past
-// U+10FFFF, no sequence cut at the end.
-bool IsUtf8(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
-
+int SignatureFd = -1;  // the standard output set aside for the signature
 }  // namespace
 
 void ReserveStandardOutput(bool keepForSignature) {
@@ -95,6 +73,6 @@ std::string PrintedSignature(const std::vector<std::string>& lines, bool leading
     text += line;
     text += '\n';
   }
-  if (utf8 && !IsUtf8(text)) text = Cp1252::ToUtf8(text);
+  if (utf8 && !Cp1252::IsUtf8(text)) text = Cp1252::ToUtf8(text);
   return text;
 }

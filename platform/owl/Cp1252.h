@@ -44,26 +44,42 @@ inline std::string ToUtf8(const std::string& bytes) {
   return out;
 }
 
+// The UTF-8 character at `bytes[i]`: its length, with its code point in `cp`; 0 when the
+// bytes there are no valid UTF-8 (a stray or missing continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, a sequence cut at the end).
+inline std::size_t DecodeUtf8(const std::string& bytes, std::size_t i, char32_t& cp) {
+  const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+  const std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > bytes.size()) return 0;
+  cp = n == 1 ? lead : lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Whether all of `bytes` is valid UTF-8 (ASCII is).
+inline bool IsUtf8(const std::string& bytes) {
+  char32_t cp;
+  for (std::size_t i = 0, n; i < bytes.size(); i += n)
+    if ((n = DecodeUtf8(bytes, i, cp)) == 0) return false;
+  return true;
+}
+
 // A path's file-system bytes as Windows-1252 text, for a message that names the path: a name
 // in UTF-8 is decoded (a character 1252 lacks shows as '?'); any other bytes are kept, being
 // taken for 1252 already. The path itself is never changed.
 inline std::string FromPath(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > bytes.size()) return bytes;
-    char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return bytes;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bytes;
+  char32_t cp;
+  for (std::size_t i = 0, n; i < bytes.size(); i += n) {
+    if ((n = DecodeUtf8(bytes, i, cp)) == 0) return bytes;
     out += FromUnicode(cp);
-    i += n;
   }
   return out;
 }

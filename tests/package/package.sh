@@ -20,7 +20,7 @@ desktop-file-validate "$src/dist/zub.desktop" >"$out.log" 2>&1 || fail "desktop-
 mandoc -Tlint -W style "$src/dist/zub.1" >"$out.log" 2>&1 || fail "mandoc: $(cat "$out.log")"
 
 rm -f "$out"/*.deb
-make -C "$src" package BUILD="$out" >"$out.log" 2>&1 || { cat "$out.log" >&2; fail "make package"; exit 1; }
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$src" package BUILD="$out" >"$out.log" 2>&1 || { cat "$out.log" >&2; fail "make package"; exit 1; }
 cli=$(ls "$out"/zub_*_amd64.deb 2>/dev/null || ls "$out"/zub_*.deb)
 gui=$(ls "$out"/zub-gui_*.deb)
 
