@@ -3,33 +3,34 @@
 // working preview, since the files it names now exist.
 #include "tests/app/AppHarness.h"
 
-#include "settings/ConfigHome.h"
 #include "engine/LineList.h"
+#include "resources/ZubIds.h"
+#include "settings/ConfigHome.h"
 
 namespace {
 
 TEST(ConfigHomeStart, FirstStartConfirmedAsItOpensShowsASignature) {
-  TWorkDir dir;
+  TProgramDir dir;
   std::string why;
   ASSERT_TRUE(EnterConfigHome(dir / "config/zub", ZUB_EXAMPLES_DIR "/ZUBDATA.TXT", why)) << why;
-  TModalScript script;
+  ModalScript script;
   script.ExpectBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
-  script.Expect(TModalKind::Dialog, [](const TModalInfo& m) {
+  script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
     ASSERT_NE(m.Dialog, nullptr);
     EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");
-    m.Dialog->SendCommand(140);  // OK, on the dialog's defaults
+    m.Dialog->SendCommand(IDC_OK);  // OK, on the dialog's defaults
   });
 
-  const int status = RunProgram(RunInteractive, [&](TZUBWindow& w) {
+  const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     ASSERT_NE(AddressLines, nullptr);
     EXPECT_EQ(AddressLines->text(), AccountFullName());
     EXPECT_NE(QuoteLines, nullptr);
-    EXPECT_NE(w.DisplayFont, nullptr);  // the start-up went all the way
+    EXPECT_NE(w.DisplayFont, nullptr);
     w.CloseWindow(0);
   });
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(script.Seen(), 2u);  // no warning, no missing file
+  EXPECT_EQ(script.Taken(), 2u);  // no warning, no missing file
   EXPECT_TRUE(dir.Exists("config/zub/ZUB.INI"));
   EXPECT_TRUE(dir.Exists("config/zub/MYSIG.TXT"));  // the dialog makes the signature file
 }
