@@ -4,8 +4,8 @@
 // objects it owns (they are deleted with the dialog):
 //
 //   TConfigDialog::TConfigDialog(TWindow* parent, const char* name) : TDialog(parent, name) {
-//     OkButton = new TButton(this, 140);
-//     AddressEdit = new TEdit(this, 120, 256);   // typing limited to 255 characters
+//     OkButton = new TButton(this, IDC_OK);
+//     AddressEdit = new TEdit(this, IDC_ADDRESSEDIT, 256);   // typing limited to 255 characters
 //   }
 //   void TConfigDialog::SetupWindow() { TDialog::SetupWindow(); AddressEdit->SetText(...); }
 //   bool TConfigDialog::Find(TEventInfo& ev) {

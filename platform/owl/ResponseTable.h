@@ -4,7 +4,7 @@
 // falls back to its base class's table by calling the base's Find:
 //
 //   static const TResponseEntry<TZUBWindow> ResponseTable[] = {
-//     {155, &TZUBWindow::CmAbout}, {154, &TZUBWindow::CmConfigure}, ...};
+//     {CM_ABOUT, &TZUBWindow::CmAbout}, {CM_CONFIGURE, &TZUBWindow::CmConfigure}, ...};
 //   bool TZUBWindow::Find(TEventInfo& ev) {
 //     return SearchResponseTable(this, ResponseTable, ev) || TFrameWindow::Find(ev);
 //   }

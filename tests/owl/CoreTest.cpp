@@ -7,6 +7,7 @@
 #include "owl/Font.h"
 #include "owl/Module.h"
 #include "owl/Window.h"
+#include "resources/ZubIds.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(ResponseTableTest, DialogBaseTableTakesOkAndCancel) {
     TEventInfo ev(WM_COMMAND, id);
     EXPECT_TRUE(dialog.Find(ev)) << id;
   }
-  TEventInfo ev(WM_COMMAND, 140);
+  TEventInfo ev(WM_COMMAND, IDC_OK);  // an OK button of its own, as the options dialog has
   EXPECT_FALSE(dialog.Find(ev));
 }
 

@@ -34,17 +34,17 @@ constexpr TDialogTemplate Dialogs[] = {
 };
 
 constexpr TMenuItem FileItems[] = {
-    {TMenuItemKind::Command, "&Save ", 152, {}},
+    {TMenuItemKind::Command, "&Save ", TestSave, {}},
     {TMenuItemKind::Separator, nullptr, 0, {}},
-    {TMenuItemKind::Command, "&Exit  ", 150, {}},
+    {TMenuItemKind::Command, "&Exit  ", TestExit, {}},
 };
 constexpr TMenuItem BarItems[] = {
     {TMenuItemKind::Popup, "&File   ", 0, FileItems},
-    {TMenuItemKind::Command, "&About   ", 155, {}},
+    {TMenuItemKind::Command, "&About   ", TestAbout, {}},
 };
 constexpr TMenuResource Menus[] = {{"TESTMENU", BarItems}};
 
-constexpr TAccelerator AccelEntries[] = {{19, 152}, {7, 153}};
+constexpr TAccelerator AccelEntries[] = {{19, TestSave}, {7, TestNew}};
 constexpr TAcceleratorTable Accels[] = {{"TESTACC", AccelEntries}};
 
 constexpr std::array<std::uint8_t, 32 * 32> IconPixels = [] {

@@ -16,5 +16,8 @@ enum TestControl {
   CheckControl = 401, AcceptButton = 501,
 };
 
+// Commands of the test menu "TESTMENU" and its accelerator table "TESTACC".
+enum TestCommand { TestExit = 150, TestSave = 152, TestNew = 153, TestAbout = 155 };
+
 const TDialogTemplate& TestDialogTemplate();
 void RegisterTestResources();

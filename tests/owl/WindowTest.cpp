@@ -44,8 +44,8 @@ public:
   }
   bool CanClose() override { return MayClose; }
   bool Find(TEventInfo& ev) override;
-  void CmSave() { Commands.push_back(152); }
-  void CmAbout() { Commands.push_back(155); }
+  void CmSave() { Commands.push_back(TestSave); }
+  void CmAbout() { Commands.push_back(TestAbout); }
 
   bool CloseAtStartup = false;
   bool VisibleDuringSetup = true;
@@ -61,7 +61,7 @@ public:
   std::vector<int> Commands;
 };
 
-const TResponseEntry<TProbeFrame> FrameTable[] = {{152, &TProbeFrame::CmSave}, {155, &TProbeFrame::CmAbout}};
+const TResponseEntry<TProbeFrame> FrameTable[] = {{TestSave, &TProbeFrame::CmSave}, {TestAbout, &TProbeFrame::CmAbout}};
 
 bool TProbeFrame::Find(TEventInfo& ev) {
   return SearchResponseTable(this, FrameTable, ev) || TFrameWindow::Find(ev);
@@ -104,10 +104,10 @@ TEST_F(WindowTest, SetupRunsBeforeShowAndAPostedCloseEndsTheRun) {
 TEST_F(WindowTest, PostedMessagesRunInOrderOnceTheLoopRuns) {
   TProbeApp app;
   RunAppWithSteps(app, [&](TFrameWindow& w) {
-    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 152));
-    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 155));
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, TestSave));
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, TestAbout));
     EXPECT_TRUE(w.PostMessage(WM_CLOSE));
-    EXPECT_TRUE(w.PostMessage(WM_COMMAND, 152));  // after the close: never runs
+    EXPECT_TRUE(w.PostMessage(WM_COMMAND, TestSave));  // after the close: never runs
     EXPECT_FALSE(w.PostMessage(0x0200));          // a message the layer does not know
     EXPECT_TRUE(app.Frame->Commands.empty());     // nothing runs before the loop
     w.SetWindowText("Renamed \xC4");
@@ -116,7 +116,7 @@ TEST_F(WindowTest, PostedMessagesRunInOrderOnceTheLoopRuns) {
     EXPECT_EQ(w.GetWindowText(title, sizeof title), 7);
     EXPECT_STREQ(title, "Renamed");
   }, /*closeAfterSteps=*/false);
-  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152, 155}));
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{TestSave, TestAbout}));
   EXPECT_FALSE(app.Frame->IsWindow());
 }
 
@@ -155,7 +155,7 @@ TEST_F(WindowTest, MenuShowsTheResourceAndSendsCommands) {
     EXPECT_EQ(menu[0].Text, "&File   ");
     EXPECT_EQ(menu[0].Depth, 0);
     EXPECT_EQ(menu[1].Text, "&Save ");
-    EXPECT_EQ(menu[1].Command, 152);
+    EXPECT_EQ(menu[1].Command, TestSave);
     EXPECT_EQ(menu[1].Depth, 1);
     EXPECT_TRUE(menu[2].Separator);
     EXPECT_EQ(menu[3].Text, "&Exit  ");
@@ -164,8 +164,8 @@ TEST_F(WindowTest, MenuShowsTheResourceAndSendsCommands) {
     // Triggering the real menu actions routes through Find.
     auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
     for (QAction* action : frame->findChildren<QAction*>())
-      if (action->data().toInt() == 155 || action->data().toInt() == 152) action->trigger();
-    EXPECT_TRUE(w.SendCommand(152));
+      if (action->data().toInt() == TestAbout || action->data().toInt() == TestSave) action->trigger();
+    EXPECT_TRUE(w.SendCommand(TestSave));
     EXPECT_FALSE(w.SendCommand(999));  // nobody takes it
     EXPECT_EQ(frame->windowTitle().toStdString(), "Probe - Window");
     QImage icon = frame->windowIcon().pixmap(32, 32).toImage();
@@ -173,7 +173,7 @@ TEST_F(WindowTest, MenuShowsTheResourceAndSendsCommands) {
     EXPECT_EQ(icon.pixelColor(10, 0).alpha(), 0);  // the transparent row
   });
   std::sort(app.Frame->Commands.begin(), app.Frame->Commands.end());
-  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152, 152, 155}));
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{TestSave, TestSave, TestAbout}));
 }
 
 TEST_F(WindowTest, AcceleratorsOnlyWhenAttached) {
@@ -189,7 +189,7 @@ TEST_F(WindowTest, AcceleratorsOnlyWhenAttached) {
     EXPECT_EQ(shortcuts[1]->key(), QKeySequence(Qt::CTRL | Qt::Key_G));
     emit shortcuts[0]->activated();
   });
-  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{152}));
+  EXPECT_EQ(app.Frame->Commands, (std::vector<int>{TestSave}));
 }
 
 TEST_F(WindowTest, PaintRunsOncePerInvalidateAndDrawsAtTheTopLeftCorner) {
