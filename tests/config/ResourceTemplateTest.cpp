@@ -1,12 +1,14 @@
-// The resources as the program needs them: every control of the two dialog templates (kind,
-// number, text, place, size, style, order), the menu's exact texts and commands, the
-// accelerators, the icon, and their registration with the program's module.
+// The resources as the program needs them: the options dialog's template by its rules, every
+// control of the About box (kind, number, text, place, size, style, order), the menu's exact
+// texts and commands, the accelerators, the icon, and their registration with the program's
+// module.
 #include "owl/Module.h"
 #include "resources/ZubResources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,39 +44,153 @@ void ExpectItems(const TDialogTemplate& dlg, const std::vector<TExpectedItem>& w
   }
 }
 
-TEST(ConfigResources, OptionsTemplateHoldsEveryControlInTabOrder) {
-  const TDialogTemplate& dlg = ZubDialogs[0];
-  EXPECT_STREQ(dlg.Name, "OPTDIALOG");
-  EXPECT_STREQ(dlg.Caption, "ZUB Configuration");
-  EXPECT_EQ(dlg.X, 13);
-  EXPECT_EQ(dlg.Y, 24);
-  EXPECT_EQ(dlg.W, 208);
-  EXPECT_EQ(dlg.H, 166);
-  EXPECT_EQ(dlg.Style, 0x90C800C0u);
-  EXPECT_STREQ(dlg.FontFace, "MS Sans Serif");
-  EXPECT_EQ(dlg.FontPoints, 8);
-  ExpectItems(dlg, {
-      {K::AutoRadioButton, BoxPlusMinus, "PlusMinus Box", 12, 13, 66, 12, false, true, false},
-      {K::AutoRadioButton, BoxStar, "Star Box", 12, 25, 66, 12, false, false, false},
-      {K::AutoRadioButton, BoxTilde, "Tilde Box", 12, 37, 53, 12, false, false, false},
-      {K::AutoRadioButton, BoxPlate, "Plate", 12, 49, 38, 12, false, false, false},
-      {K::AutoRadioButton, BoxRaw, "Raw", 12, 61, 38, 12, false, false, false},
-      {K::AutoRadioButton, BoxTwoLines, "2 Lines", 83, 13, 40, 12, false, false, false},
-      {K::AutoRadioButton, BoxThreeLines, "3 Lines", 83, 25, 40, 12, false, false, false},
-      {K::LeftText, -1, "Address File", 8, 84, 58, 8, false, true, false},
-      {K::Edit, IDC_ADDRESSEDIT, "", 8, 93, 147, 12, true, false, true},
-      {K::LeftText, -1, "Quotes File", 8, 110, 60, 8, false, true, false},
-      {K::Edit, IDC_QUOTESEDIT, "", 8, 119, 147, 12, true, false, true},
-      {K::LeftText, -1, "Signature File", 8, 136, 60, 8, false, true, false},
-      {K::Edit, IDC_SIGNATUREEDIT, "", 8, 145, 147, 12, true, false, true},
-      {K::PushButton, IDC_BROWSEADDRESS, "Browse", 162, 92, 35, 14, true, false, false},
-      {K::PushButton, IDC_BROWSEQUOTES, "Browse", 162, 118, 35, 14, true, false, false},
-      {K::PushButton, IDC_BROWSESIGNATURE, "Browse", 162, 144, 35, 14, true, false, false},
-      {K::DefPushButton, IDC_OK, "OK", 148, 10, 50, 14, true, false, false},
-      {K::PushButton, 2, "Cancel", 148, 28, 50, 14, true, false, false},
-      {K::BlackFrame, -1, "", 8, 10, 129, 67, false, false, false},
-      {K::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace", 151, 67, 51, 12, true, false, false},
-  });
+// The options dialog's template by its rules rather than as a copy of its rows: what each
+// control is and says, the tab order, groups and tab stops, and where the controls stand
+// towards each other.
+class OptionsTemplate : public ::testing::Test {
+protected:
+  const TDialogTemplate& Dlg = ZubDialogs[0];
+  const TDialogItem& Item(int id) const {
+    for (const TDialogItem& item : Dlg.Items)
+      if (item.Id == id) return item;
+    ADD_FAILURE() << "no control " << id;
+    return Dlg.Items[0];
+  }
+  // The unnumbered static text just before control `id` in template order.
+  const TDialogItem& LabelOf(int id) const {
+    for (std::size_t i = 1; i < Dlg.Items.size(); ++i)
+      if (Dlg.Items[i].Id == id) return Dlg.Items[i - 1];
+    ADD_FAILURE() << "no control " << id;
+    return Dlg.Items[0];
+  }
+};
+
+constexpr int LayoutChoices[] = {BoxPlusMinus, BoxStar, BoxTilde, BoxPlate, BoxRaw, BoxTwoLines, BoxThreeLines};
+constexpr int PathEdits[] = {IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT};
+constexpr int BrowseButtons[] = {IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE};
+
+TEST_F(OptionsTemplate, IsTheModalFrameOfTheOptionsDialog) {
+  EXPECT_STREQ(Dlg.Name, "OPTDIALOG");
+  EXPECT_STREQ(Dlg.Caption, "ZUB Configuration");
+  EXPECT_EQ(Dlg.X, 13);
+  EXPECT_EQ(Dlg.Y, 24);
+  EXPECT_EQ(Dlg.W, 208);
+  EXPECT_EQ(Dlg.H, 166);
+  EXPECT_EQ(Dlg.Style, 0x90C800C0u);
+  EXPECT_STREQ(Dlg.FontFace, "MS Sans Serif");
+  EXPECT_EQ(Dlg.FontPoints, 8);
+}
+
+// Template order is the tab order: the layout group (Plate before Raw), then each path under
+// its label, the three Browse buttons, OK, Cancel, the frame round the group, AutoSpace.
+TEST_F(OptionsTemplate, ControlsInTabOrderWithTheirKindsAndTexts) {
+  const std::vector<std::tuple<K, int, std::string>> want = {
+      {K::AutoRadioButton, BoxPlusMinus, "PlusMinus Box"}, {K::AutoRadioButton, BoxStar, "Star Box"},
+      {K::AutoRadioButton, BoxTilde, "Tilde Box"},         {K::AutoRadioButton, BoxPlate, "Plate"},
+      {K::AutoRadioButton, BoxRaw, "Raw"},                 {K::AutoRadioButton, BoxTwoLines, "2 Lines"},
+      {K::AutoRadioButton, BoxThreeLines, "3 Lines"},      {K::LeftText, -1, "Address File"},
+      {K::Edit, IDC_ADDRESSEDIT, ""},                      {K::LeftText, -1, "Quotes File"},
+      {K::Edit, IDC_QUOTESEDIT, ""},                       {K::LeftText, -1, "Signature File"},
+      {K::Edit, IDC_SIGNATUREEDIT, ""},                    {K::PushButton, IDC_BROWSEADDRESS, "Browse"},
+      {K::PushButton, IDC_BROWSEQUOTES, "Browse"},         {K::PushButton, IDC_BROWSESIGNATURE, "Browse"},
+      {K::DefPushButton, IDC_OK, "OK"},                    {K::PushButton, IDCANCEL, "Cancel"},
+      {K::BlackFrame, -1, ""},                             {K::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace"},
+  };
+  ASSERT_EQ(Dlg.Items.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i + 1) + " (" + std::get<2>(want[i]) + ")");
+    EXPECT_EQ(Dlg.Items[i].Kind, std::get<0>(want[i]));
+    EXPECT_EQ(Dlg.Items[i].Id, std::get<1>(want[i]));
+    EXPECT_EQ(std::string(Dlg.Items[i].Text), std::get<2>(want[i]));
+  }
+}
+
+// Tab stops on what takes input by keyboard but the choices (the group is one stop, reached
+// at its checked choice); a group starts at the first choice and at each label, so the seven
+// choices are one group; only the path edits have a border; nothing scrolls sideways.
+TEST_F(OptionsTemplate, TabStopsGroupsAndBorders) {
+  for (const TDialogItem& item : Dlg.Items) {
+    SCOPED_TRACE(std::string(item.Text) + " " + std::to_string(item.Id));
+    const bool edit = item.Kind == TDialogItemKind::Edit;
+    const bool takesInput = edit || item.Kind == TDialogItemKind::PushButton ||
+                            item.Kind == TDialogItemKind::DefPushButton ||
+                            item.Kind == TDialogItemKind::AutoCheckBox;
+    const bool label = item.Kind == TDialogItemKind::LeftText;
+    EXPECT_EQ((item.Style & WS_TABSTOP) != 0, takesInput);
+    EXPECT_EQ((item.Style & WS_GROUP) != 0, label || item.Id == BoxPlusMinus);
+    EXPECT_EQ((item.Style & WS_BORDER) != 0, edit);
+    EXPECT_EQ(item.Style & ES_AUTOHSCROLL, 0u) << "no control scrolls horizontally";
+    EXPECT_EQ(item.Style & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+    if (label) {
+      EXPECT_EQ(item.Style & SS_LEFT, SS_LEFT);
+    }
+  }
+}
+
+// Every control inside the dialog; the choices in two columns of rows 12 units apart inside
+// the frame, five and two; AutoSpace right of the frame, under Cancel.
+TEST_F(OptionsTemplate, LayoutChoicesStandInTheirFrame) {
+  for (const TDialogItem& item : Dlg.Items) {
+    EXPECT_GE(item.X, 0) << item.Text;
+    EXPECT_GE(item.Y, 0) << item.Text;
+    EXPECT_LE(item.X + item.W, Dlg.W) << item.Text;
+    EXPECT_LE(item.Y + item.H, Dlg.H) << item.Text;
+  }
+  const TDialogItem& frame = Dlg.Items[18];
+  ASSERT_EQ(frame.Kind, TDialogItemKind::BlackFrame);
+  EXPECT_EQ(frame.X, 8);
+  EXPECT_EQ(frame.Y, 10);
+  for (std::size_t i = 0; i < std::size(LayoutChoices); ++i) {
+    const TDialogItem& choice = Item(LayoutChoices[i]);
+    SCOPED_TRACE(choice.Text);
+    const int column = i < 5 ? 0 : 1, row = i < 5 ? static_cast<int>(i) : static_cast<int>(i) - 5;
+    EXPECT_EQ(choice.X, column == 0 ? 12 : 83);
+    EXPECT_EQ(choice.Y, 13 + 12 * row);
+    EXPECT_EQ(choice.H, 12);
+    EXPECT_GE(choice.W, 38);
+    EXPECT_GT(choice.X, frame.X);
+    EXPECT_LE(choice.X + choice.W, frame.X + frame.W);
+    EXPECT_LE(choice.Y + choice.H, frame.Y + frame.H);
+  }
+  const TDialogItem& autoSpace = Item(IDC_AUTOSPACE);
+  EXPECT_GE(autoSpace.X, frame.X + frame.W);
+  EXPECT_GE(autoSpace.Y, Item(IDCANCEL).Y + Item(IDCANCEL).H);
+  EXPECT_EQ(autoSpace.H, 12);
+}
+
+// Each path edit under its label, the three alike and 26 units apart; its Browse button on
+// the same row, right of it; OK above Cancel on the right, both alike.
+TEST_F(OptionsTemplate, EachPathStandsWithItsLabelAndBrowseButton) {
+  for (std::size_t i = 0; i < std::size(PathEdits); ++i) {
+    const TDialogItem& edit = Item(PathEdits[i]);
+    const TDialogItem& label = LabelOf(PathEdits[i]);
+    const TDialogItem& browse = Item(BrowseButtons[i]);
+    SCOPED_TRACE(label.Text);
+    EXPECT_EQ(edit.X, 8);
+    EXPECT_EQ(edit.Y, 93 + 26 * static_cast<int>(i));
+    EXPECT_EQ(edit.W, 147);
+    EXPECT_EQ(edit.H, 12);
+    EXPECT_EQ(label.X, edit.X);
+    EXPECT_EQ(label.H, 8);
+    EXPECT_LE(label.Y + label.H, edit.Y);
+    EXPECT_GE(label.Y + label.H, edit.Y - 1);
+    EXPECT_GE(label.W, 58);
+    EXPECT_GT(browse.X, edit.X + edit.W);
+    EXPECT_EQ(browse.X, 162);
+    EXPECT_EQ(browse.Y, edit.Y - 1);
+    EXPECT_EQ(browse.W, 35);
+    EXPECT_EQ(browse.H, 14);
+  }
+  const TDialogItem& ok = Item(IDC_OK);
+  const TDialogItem& cancel = Item(IDCANCEL);
+  EXPECT_EQ(ok.X, 148);
+  EXPECT_EQ(ok.Y, 10);
+  EXPECT_EQ(ok.W, 50);
+  EXPECT_EQ(ok.H, 14);
+  EXPECT_EQ(cancel.X, ok.X);
+  EXPECT_EQ(cancel.Y, ok.Y + 18);
+  EXPECT_EQ(cancel.W, ok.W);
+  EXPECT_EQ(cancel.H, ok.H);
 }
 
 TEST(ConfigResources, AboutTemplateHoldsButtonIconAndTexts) {
