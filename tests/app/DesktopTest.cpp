@@ -266,7 +266,7 @@ TEST(Window, NonsenseInTheWindowSectionIsLeftToTheSystem) {
 // The window is given the icon at every size a desktop asks for (task switchers, HiDPI).
 TEST(Window, HasTheIconAtEverySize) {
   TProgramDir dir;
-  dir.WriteSettings(101, 0);
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
               const QIcon icon = NativeFrame(w)->windowIcon();
