@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "settings/SettingsFile.h"
 #include "win/ReplaceFile.h"
 #include "win/RunTime.h"
-#include "settings/SettingsFile.h"
 
 namespace {
 
