@@ -44,6 +44,19 @@ void ExpectItems(const TDialogTemplate& dlg, const std::vector<TExpectedItem>& w
   }
 }
 
+// A template's name, caption, place and size (dialog units), and its font: 8-point "MS Sans
+// Serif", as both of the program's dialogs have it.
+void ExpectFrame(const TDialogTemplate& dlg, const char* name, const char* caption, const int (&xywh)[4]) {
+  EXPECT_STREQ(dlg.Name, name);
+  EXPECT_STREQ(dlg.Caption, caption);
+  EXPECT_EQ(dlg.X, xywh[0]);
+  EXPECT_EQ(dlg.Y, xywh[1]);
+  EXPECT_EQ(dlg.W, xywh[2]);
+  EXPECT_EQ(dlg.H, xywh[3]);
+  EXPECT_STREQ(dlg.FontFace, "MS Sans Serif");
+  EXPECT_EQ(dlg.FontPoints, 8);
+}
+
 // The options dialog's template by its rules rather than as a copy of its rows: what each
 // control is and says, the tab order, groups and tab stops, and where the controls stand
 // towards each other.
@@ -70,15 +83,8 @@ constexpr int PathEdits[] = {IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT}
 constexpr int BrowseButtons[] = {IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE};
 
 TEST_F(OptionsTemplate, IsTheModalFrameOfTheOptionsDialog) {
-  EXPECT_STREQ(Dlg.Name, "OPTDIALOG");
-  EXPECT_STREQ(Dlg.Caption, "ZUB Configuration");
-  EXPECT_EQ(Dlg.X, 13);
-  EXPECT_EQ(Dlg.Y, 24);
-  EXPECT_EQ(Dlg.W, 208);
-  EXPECT_EQ(Dlg.H, 166);
+  ExpectFrame(Dlg, "OPTDIALOG", "ZUB Configuration", {13, 24, 208, 166});
   EXPECT_EQ(Dlg.Style, 0x90C800C0u);
-  EXPECT_STREQ(Dlg.FontFace, "MS Sans Serif");
-  EXPECT_EQ(Dlg.FontPoints, 8);
 }
 
 // Template order is the tab order: the layout group (Plate before Raw), then each path under
@@ -195,17 +201,10 @@ TEST_F(OptionsTemplate, EachPathStandsWithItsLabelAndBrowseButton) {
 
 TEST(ConfigResources, AboutTemplateHoldsButtonIconAndTexts) {
   const TDialogTemplate& dlg = ZubDialogs[1];
-  EXPECT_STREQ(dlg.Name, "ABOUTDLG");
-  EXPECT_STREQ(dlg.Caption, "About ZUB ...");
-  EXPECT_EQ(dlg.X, 11);
-  EXPECT_EQ(dlg.Y, 23);
-  EXPECT_EQ(dlg.W, 164);
-  EXPECT_EQ(dlg.H, 98);
+  ExpectFrame(dlg, "ABOUTDLG", "About ZUB ...", {11, 23, 164, 98});
   EXPECT_EQ(dlg.Style & (WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME),
             WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME);
   EXPECT_EQ(dlg.Style & WS_SYSMENU, 0u) << "the About box has no system menu";
-  EXPECT_STREQ(dlg.FontFace, "MS Sans Serif");
-  EXPECT_EQ(dlg.FontPoints, 8);
   ExpectItems(dlg, {
       {K::DefPushButton, IDOK, "OK", 105, 76, 50, 14, true, false, false},
       {K::Icon, -1, "ZUBICON", 9, 10, 18, 20, false, false, false},
