@@ -3,14 +3,10 @@
 
 #include <unistd.h>
 
-void SayOutOfMemory() {
+void ExitOutOfMemory() {
   static const char text[] = "zub: out of memory\n";
   const ssize_t n = ::write(2, text, sizeof text - 1);
   (void)n;
-}
-
-void ExitOutOfMemory() {
-  SayOutOfMemory();
   // No destructors and no exit handlers: they may need memory there is none of. Files being
   // written are temporaries, never the file they replace.
   ::_exit(1);

@@ -7,7 +7,6 @@
 
 // Writes the message without allocating and ends the process with status 1.
 [[noreturn]] void ExitOutOfMemory();
-void SayOutOfMemory();  // the message alone
 
 // Runs `call`; running out of memory in it ends the program as above. For the places where
 // the toolkit calls in, which an exception must not cross.

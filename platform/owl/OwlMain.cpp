@@ -12,9 +12,9 @@ int main(int argc, char* argv[]) {
   try {
     return OwlMain(argc, argv);
   } catch (const std::bad_alloc&) {
-    // The program's objects are gone by now, with any replacement file they had begun.
-    SayOutOfMemory();
-    return 1;
+    // The program's objects are gone by now, with any replacement file they had begun; the
+    // toolkit's are not, and tearing them down short of memory only adds noise or worse.
+    ExitOutOfMemory();
   } catch (const TBackendFailure& failure) {
     std::fprintf(stderr, "zub: cannot open the display backend: %s\n", failure.what());
     return 1;

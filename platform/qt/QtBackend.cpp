@@ -20,8 +20,52 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
+#include <new>
+
+#include <unistd.h>
 
 namespace {
+
+[[noreturn]] void ExitOutOfMemory() {
+  static const char text[] = "zub: out of memory\n";
+  const ssize_t n = ::write(2, text, sizeof text - 1);
+  (void)n;
+  ::_exit(1);
+}
+
+// Qt ends the process with abort() on a fatal message, as when a platform plugin that is there
+// cannot be loaded because memory ran out. The program ends with the message and status 1
+// instead, as on every other failure to start; other messages go where they went before.
+QtMessageHandler PreviousHandler = nullptr;
+
+void FatalIsExit(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (PreviousHandler) PreviousHandler(type, context, message);
+    return;
+  }
+  try {
+    std::fprintf(stderr, "zub: %s\n", message.toLocal8Bit().constData());
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
+  }
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
+// Every event of every loop, a modal one's too, is delivered here: memory running out in
+// Qt's own handling of one ends the program with the message, rather than unwinding through
+// a loop and the dialogs it runs for.
+class TQtApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      ExitOutOfMemory();
+    }
+  }
+};
 
 QWidget* WidgetOf(const TWindow* window) {
   return window ? static_cast<QWidget*>(window->GetNativeWidget()) : nullptr;
@@ -290,7 +334,8 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
       std::snprintf(error, static_cast<std::size_t>(errorSize), "%s", why.c_str());
       return nullptr;
     }
-    static QApplication* app = new QApplication(*argc, argv);  // lives for the process
+    PreviousHandler = qInstallMessageHandler(FatalIsExit);
+    static QApplication* app = new TQtApplication(*argc, argv);  // lives for the process
     (void)app;
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     std::snprintf(error, static_cast<std::size_t>(errorSize), "a non-GUI Qt application is already running");
