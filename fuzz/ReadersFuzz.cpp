@@ -38,6 +38,10 @@ std::string Next(TPieceReader& reader) {
 void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t block, std::uint8_t pick) {
   const int fd = memfd_create("zub-fuzz", MFD_CLOEXEC);
   FUZZ_CHECK(fd >= 0, "memfd_create");
+  struct TClose {
+    int Fd;
+    ~TClose() { close(Fd); }
+  } closer{fd};
   FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
   FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0, "lseek");
   TPieceReader reader(fd, block);
@@ -67,7 +71,6 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   FUZZ_CHECK(reader.SeekTo(*from), "seek");
   FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "resumed scan");
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
-  close(fd);
 }
 
 void SetPath(int entry, const std::string& path) {

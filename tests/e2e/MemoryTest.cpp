@@ -62,7 +62,9 @@ TMeasuredRun RunMeasured(const TTempDir& dir, const char* mode, std::size_t addr
   TTempDir reportDir;
   const std::string report = reportDir / "peak";
   TMeasuredRun m;
-  m.Run = RunProgram(PeakRss, {report, Program, mode}, dir.Path.string(), {}, addressSpace);
+  // The quote index of a large file goes to the run's own cache, not the user's.
+  m.Run = RunProgram(PeakRss, {report, Program, mode}, dir.Path.string(),
+                     {"XDG_CACHE_HOME=" + reportDir / "cache"}, addressSpace);
   const std::string kib = ReadBytes(report);
   if (!kib.empty()) m.PeakKiB = std::stol(kib);
   return m;
