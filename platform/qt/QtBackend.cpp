@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <string>
 #include <new>
+#include <string>
 
 #include <unistd.h>
 
