@@ -5,6 +5,7 @@
 //   zub-bench-quotes load FILE [REPEAT]           best time of loading the middle record
 //   zub-bench-quotes rss FILE                     one middle-record load; prints its peak
 //                                                 resident memory (ru_maxrss, KiB)
+// Every load scans: the quote index is off.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 
 #include "engine/DataFiles.h"
 #include "engine/LineList.h"
+#include "engine/QuoteIndex.h"
 #include "engine/SharedState.h"
 
 extern char** environ;
@@ -166,6 +168,8 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scan itself is measured here: no quote index (15-collections.sh times draws with one).
+  SetQuoteIndexDirectory("");
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "compare" && argc >= 4)
     return Compare(argv[0], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 5);

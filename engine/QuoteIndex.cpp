@@ -10,11 +10,13 @@
 // Until the first "~" piece the "~" count is 0, so one count serves both formats.
 #include "engine/QuoteIndex.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +162,27 @@ bool MakeDirectories(const std::string& dir) {
   const std::size_t slash = dir.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The cache keeps the indexes written last, at most MaxIndexes of them, so that indexes of
+// files long gone (each is named by a device and inode, not by a path) do not pile up.
+constexpr std::size_t MaxIndexes = 128;
+
+void PruneIndexes(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::pair<std::int64_t, std::string>> indexes;  // (written, path)
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".idx") != 0) continue;
+    struct stat st;
+    const std::string path = dir + "/" + name;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) indexes.emplace_back(Nanoseconds(st.st_mtim), path);
+  }
+  ::closedir(d);
+  if (indexes.size() <= MaxIndexes) return;
+  std::sort(indexes.begin(), indexes.end());
+  for (std::size_t i = 0; i + MaxIndexes < indexes.size(); ++i) ::unlink(indexes[i].second.c_str());
 }
 
 }  // namespace
@@ -373,5 +396,5 @@ void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& afte
   if (h.Entries < 1) return;
   h.Checksum = FinalChecksum(h, impl->Sum);
   if (!WriteAll(impl->Fd, &h, sizeof h, 0)) return;
-  impl->LinkIntoPlace();
+  if (impl->LinkIntoPlace()) PruneIndexes(impl->Dir);
 }

@@ -1,6 +1,8 @@
 // Text-mode reading of the data files, cut into pieces of at most 255 characters.
 #include "engine/TextPieces.h"
 
+#include "engine/CleanScan.h"
+
 #include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -55,6 +57,7 @@ struct TChunkScan {
   bool Long;
   bool Raw;  // a Ctrl-Z, or a carriage return not followed by a line feed: clean the block first
   bool Percent;  // a piece begins with PercentMark: the careful scan decides whether it separates
+  bool Cr;       // a carriage return was seen
 };
 
 // Counts the pieces beginning with SeparatorMark in [s, end), s being the start of a piece
@@ -139,7 +142,7 @@ TChunkScan ScanChunks(const char* s, const char* end, std::int64_t separators, s
 #if defined(ZUB_AVX2_SCAN)
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  if (avx2 && ScanSet == TScanInstructions::Best) return Avx2::ScanChunks(s, end, separators, limit);
+  if (avx2 && ScanSet != TScanInstructions::Baseline) return Avx2::ScanChunks(s, end, separators, limit);
 #endif
   return Baseline::ScanChunks(s, end, separators, limit);
 }
@@ -351,7 +354,27 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     }
   }
 
+  // Counting a whole file, blocks without carriage returns and Ctrl-Z take the tight loop,
+  // which tallies both formats. After a block with carriage returns (a CR LF file) the next
+  // goes straight to the loop below.
+  // Blocks without a piece that begins with PercentMark take a quicker pass still; one that
+  // finds such a piece sends its block, and the next, through the full one.
+  if (limit == std::numeric_limits<std::int64_t>::max() && !CrSeen) {
+    TCleanScan clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, ScanSet);
+    if (!clean.Dirty && !PercentSeen && clean.PercentAtStart) {
+      clean = ScanCleanChunks(s, end, local.AfterPercent, true, ScanSet);
+      PercentSeen = true;
+    } else if (!clean.Dirty && PercentSeen && clean.Percents == 0) {
+      PercentSeen = false;
+    }
+    if (!clean.Dirty) {
+      if (clean.Long) return false;
+      return FinishFastBlock(scan, local, s, clean.LastLf, local.Tildes + clean.Tildes,
+                             local.Percents + clean.Percents, local.Closings + clean.Closings, carry, first);
+    }
+  }
   const TChunkScan chunks = ScanChunks(s, end, local.Tildes, limit);
+  CrSeen = chunks.Cr;
   if (chunks.Raw) {  // start again on the cleaned block, from the state it began with
     CleanBlock();
     return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
@@ -369,8 +392,20 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     stopped = true;
     return true;
   }
-  const char* const lastLf = chunks.LastLf >= 0 ? s + chunks.LastLf : nullptr;  // null: none
-  std::int64_t separators = chunks.Separators;
+  // No Percent separator in the block (see chunks.Percent): their counts stay.
+  return FinishFastBlock(scan, local, s, chunks.LastLf, chunks.Separators, local.Percents, local.Closings, carry,
+                         first);
+}
+
+// Puts a block scanned whole in place: `tildes`, `percents` and `closings` are the counts after
+// its complete pieces (`tildes` with a mark that begins the unfinished last piece), the
+// last line feed at `lastLfOffset` from s (-1: none). False, having changed nothing, when the
+// unfinished last piece is cut at 255 characters.
+bool TPieceReader::FinishFastBlock(TRecordTally& scan, TRecordTally local, const char* s, std::ptrdiff_t lastLfOffset,
+                                   std::int64_t tildes, std::int64_t percents, std::int64_t closings,
+                                   std::size_t& carry, unsigned char& first) {
+  const char* const end = Buf.get() + End;
+  const char* const lastLf = lastLfOffset >= 0 ? s + lastLfOffset : nullptr;  // null: none
 
   const char* const restStart = lastLf ? lastLf + 1 : s;
   const std::size_t rest = static_cast<std::size_t>(end - restStart);
@@ -383,12 +418,13 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     const char* const start = prevLf ? prevLf + 1 : s;
     std::size_t textLength = static_cast<std::size_t>(lastLf - start);
     if (textLength > 0 && lastLf[-1] == '\r') --textLength;  // CR LF: the CR is dropped
-    // No Percent separator (see chunks.Percent); the Tilde count is set below.
-    local.Add(static_cast<unsigned char>(*start), textLength);
+    local.Add(static_cast<unsigned char>(*start), textLength);  // its flags; the counts are set below
   }
   // A mark that begins the unfinished last piece was counted above; it counts when it ends.
-  if (restChars > 0 && *restStart == SeparatorMark) --separators;
-  local.Tildes = separators;
+  if (restChars > 0 && *restStart == SeparatorMark) --tildes;
+  local.Tildes = tildes;
+  local.Percents = percents;
+  local.Closings = closings;
   scan = local;
   carry = restChars;
   if (restChars > 0) first = static_cast<unsigned char>(*restStart);

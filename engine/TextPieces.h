@@ -133,7 +133,7 @@ private:
 
 // The whole-block scan is built for more than one instruction set and uses the best the
 // processor has; tests run each of them.
-enum class TScanInstructions { Best, Baseline };
+enum class TScanInstructions { Best, Avx2, Baseline };  // Avx2: at most AVX2
 void SetScanInstructions(TScanInstructions set);
 
 class TPieceReader {
@@ -183,6 +183,9 @@ private:
   // Counts the piece of `first` and `textLength` that just ended; true when it brings the
   // events to the limit.
   bool EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first, std::size_t textLength) const;
+  bool FinishFastBlock(TRecordTally& scan, TRecordTally local, const char* s, std::ptrdiff_t lastLfOffset,
+                       std::int64_t tildes, std::int64_t percents, std::int64_t closings, std::size_t& carry,
+                       unsigned char& first);
 
   int Fd;
   std::size_t BlockSize;
@@ -196,4 +199,6 @@ private:
   bool Raw = false;              // the block from Pos on may still hold carriage returns and Ctrl-Z
   bool Ended = false;            // no more data: end of file, read error or Ctrl-Z
   bool Failed = false;           // a read error ended it
+  bool CrSeen = false;           // the last block scanned whole held carriage returns
+  bool PercentSeen = false;      // and, or, Percent separators
 };

@@ -21,6 +21,12 @@ inline void SetDataPath(int entry, const std::string& path) {
   std::memcpy(DataPaths[entry], path.data(), path.size());
 }
 
+// Names the instruction set in test output.
+inline const char* InstructionsName(TScanInstructions set) {
+  return set == TScanInstructions::Best ? "Best" : set == TScanInstructions::Avx2 ? "Avx2" : "Baseline";
+}
+inline void PrintTo(TScanInstructions set, std::ostream* os) { *os << InstructionsName(set); }
+
 inline std::vector<std::string> Texts(LineList list) {
   std::vector<std::string> texts;
   for (; list; list = list->next()) texts.emplace_back(list->text(), list->length);

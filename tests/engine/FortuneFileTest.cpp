@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.Name); });
 
 // Random fortune-like data around the block edges: "%" lines, "%" at the start of longer
-// lines, "~" only in some files, CR LF ends, long lines.
+// lines, stretches without either (from seed 4 on), "~" only in some files, CR LF ends, long
+// lines.
 std::string RandomFortune(std::uint64_t seed, std::size_t lines) {
   std::mt19937_64 rng(seed);
   std::string out;
   for (std::size_t i = 0; i < lines; ++i) {
-    const unsigned kind = rng() % 10;
+    const bool quiet = seed >= 4 && (i / 400) % 2 == 1;
+    const unsigned kind = quiet ? 4 + rng() % 6 : rng() % 10;
     if (kind < 3) {
       out += "%";
     } else if (kind == 3) {
@@ -90,7 +92,7 @@ std::string RandomFortune(std::uint64_t seed, std::size_t lines) {
 }
 
 struct TReferenceTally {
-  std::int64_t Percents = 0, Closings = 0;
+  std::int64_t Tildes = 0, Percents = 0, Closings = 0;
   std::vector<std::size_t> AfterClosing;  // index of the piece after each closing "%" piece
 };
 
@@ -99,6 +101,7 @@ TReferenceTally ReferenceTally(const std::vector<std::string>& pieces) {
   bool after = true;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const bool percent = pieces[i] == "%\n" || pieces[i] == "%";
+    t.Tildes += pieces[i][0] == '~';
     if (percent) {
       ++t.Percents;
       if (!after) {
@@ -132,6 +135,7 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
       TScanPoints points;
       const TRecordTally tally =
           reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
+      EXPECT_EQ(tally.Tildes, expected.Tildes);
       EXPECT_EQ(tally.Percents, expected.Percents);
       EXPECT_EQ(tally.Closings, expected.Closings);
       // Reaching the k-th closing, from the start and from a point, leaves the reader after it.
@@ -157,8 +161,8 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, PercentScan,
-                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Baseline),
-                         [](const auto& c) { return c.param == TScanInstructions::Best ? "Best" : "Baseline"; });
+                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline),
+                         [](const auto& c) { return InstructionsName(c.param); });
 
 // ---- a directory as one pool ----
 

@@ -9,10 +9,6 @@
 #include "engine/TextPieces.h"
 #include "tests/engine/EngineTest.h"
 
-// Names the instruction set in test output.
-void PrintTo(TScanInstructions set, std::ostream* os) {
-  *os << (set == TScanInstructions::Best ? "best" : "baseline");
-}
 
 namespace {
 
@@ -168,8 +164,8 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, PieceReader,
-                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Baseline),
-                         [](const auto& c) { return c.param == TScanInstructions::Best ? "Best" : "Baseline"; });
+                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline),
+                         [](const auto& c) { return InstructionsName(c.param); });
 
 // The address file keeps every line, over many reading blocks, as the plain reader reads it.
 using AddressFile = TEngineTest;
