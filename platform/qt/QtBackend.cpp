@@ -106,7 +106,8 @@ bool XServerAccepts(std::string& why) {
   disconnectX(connection);  // also frees a connection that failed
   if (error == 0) return true;
   const char* display = std::getenv("DISPLAY");
-  why = std::string("the X server at DISPLAY=") + (display ? display : "") + " refuses the connection";
+  why = std::string("the X server at DISPLAY=") + (display ? display : "") + " refuses the connection (xcb error " +
+        std::to_string(error) + ")";
   return false;
 }
 
@@ -342,6 +343,7 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
     return nullptr;
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  CloseWindowsOnTerminate();
   // The dialog templates ask for "MS Sans Serif", which no Linux system has and fontconfig
   // maps to a much wider face; Liberation Sans keeps the metrics the templates were laid out in.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

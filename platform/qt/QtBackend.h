@@ -15,6 +15,9 @@ class TQtFrame;
 class TQtDialog;
 class QWidget;
 
+// Makes SIGTERM close the windows as their close boxes do (QtSession.cpp).
+void CloseWindowsOnTerminate();
+
 class TQtBackend : public TBackend {
 public:
   explicit TQtBackend(TBackendHost& host) : Host(host) {}

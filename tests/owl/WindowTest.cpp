@@ -18,6 +18,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -130,6 +131,24 @@ TEST_F(WindowTest, ExitStatusAndCanClose) {
     app.SetExitStatus(3);
   });
   EXPECT_EQ(status, 3);
+}
+
+// SIGTERM, as a session's end sends it, closes the window as the close box does (a box that is
+// open is cancelled first), and the run ends as after a user's close.
+TEST_F(WindowTest, TerminateSignalClosesAsTheCloseBoxDoes) {
+  for (bool withBox : {false, true}) {
+    SCOPED_TRACE(withBox ? "a message box open" : "nothing open");
+    TProbeApp app;
+    ModalScript script;
+    if (withBox) script.Expect(TModalKind::MessageBox).Do([](const TModalInfo&) { std::raise(SIGTERM); });
+    const int status = RunAppWithSteps(app, [&](TFrameWindow& w) {
+      if (withBox) w.MessageBox("Still here?", "Probe", MB_OK);
+      else std::raise(SIGTERM);
+    }, /*closeAfterSteps*/ false);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(app.Frame->IsWindow());
+    EXPECT_TRUE(script.Finished());
+  }
 }
 
 TEST_F(WindowTest, TheCloseBoxAsksCanClose) {

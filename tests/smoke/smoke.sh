@@ -17,7 +17,13 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-fail() { echo "smoke: FAIL: $*"; [ -f "$WORK/zub.err" ] && sed 's/^/zub: /' "$WORK/zub.err"; exit 1; }
+fail() {
+  echo "smoke: FAIL: $*"
+  [ -f "$WORK/zub.err" ] && sed 's/^/zub: /' "$WORK/zub.err"
+  if [ -n "$XVFB_PID" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then echo "smoke: Xvfb has gone"; fi
+  [ -n "${DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1 && echo "smoke: the X server does not answer now"
+  exit 1
+}
 
 # Polls a condition (a command) until it holds; fails the test after the deadline.
 wait_for() {
@@ -38,6 +44,8 @@ read -r DISPLAY_NUM <"$WORK/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$DISPLAY_NUM"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# A busy machine may refuse the first clients for a moment: wait until one gets in.
+wait_for "the X server" xdpyinfo
 
 cp "$EXAMPLES"/* "$WORK/"
 cd "$WORK" || fail "no work directory"
