@@ -14,7 +14,19 @@
 
 namespace {
 
-bool ConnectUnix(const std::string& path, bool abstract) {
+// The last X server connection that answered a probe, held open for the rest of the run.
+// An X server with no other client (Xvfb, xvfb-run, a bare kiosk server) resets itself
+// when its last client leaves; a probe that connected and closed at once would make the
+// toolkit's connection, a moment later, meet a server in the middle of its reset.
+int HeldXProbe = -1;
+
+void Hold(int fd) {
+  if (HeldXProbe >= 0) ::close(HeldXProbe);
+  HeldXProbe = fd;
+}
+
+// Connects to a Unix socket; on success the socket is held (`hold`) or closed.
+bool ConnectUnix(const std::string& path, bool abstract, bool hold = false) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_un addr{};
@@ -27,7 +39,8 @@ bool ConnectUnix(const std::string& path, bool abstract) {
   std::memcpy(addr.sun_path + offset, path.data(), path.size());
   auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-  ::close(fd);
+  if (ok && hold) Hold(fd);
+  else ::close(fd);
   return ok;
 }
 
@@ -50,7 +63,8 @@ bool ConnectTcp(const std::string& host, int port) {
       socklen_t errLen = sizeof err;
       ok = ::poll(&p, 1, 1000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0;
     }
-    ::close(fd);
+    if (ok) Hold(fd);
+    else ::close(fd);
   }
   ::freeaddrinfo(found);
   return ok;
@@ -101,7 +115,7 @@ bool XServerReachable(const std::string& display) {
   if (!host.empty() && host.back() == ':') return false;  // DECnet "::"
   if (host.empty() || host == "unix") {
     std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-    return ConnectUnix(path, true) || ConnectUnix(path, false);
+    return ConnectUnix(path, true, true) || ConnectUnix(path, false, true);
   }
   return ConnectTcp(host, 6000 + static_cast<int>(number));
 }

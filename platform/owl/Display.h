@@ -13,5 +13,7 @@
 bool DisplayAvailable(std::string* why = nullptr, bool* waylandOnly = nullptr);
 
 // Whether the X server that `display` names (":0", "unix:1", "localhost:10.0") accepts a
-// connection on its socket (abstract, /tmp/.X11-unix, or TCP 6000 + n).
+// connection on its socket (abstract, /tmp/.X11-unix, or TCP 6000 + n). The connection that
+// answered stays open for the rest of the run, so that a server with no other client does not
+// reset itself between the probe and the toolkit's own connection.
 bool XServerReachable(const std::string& display);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -237,6 +238,16 @@ public:
   ~FakeXServer() {
     if (Fd >= 0) close(Fd);
   }
+  // Whether the client that connected first is still connected: an X server with no other
+  // client resets itself when its last client leaves.
+  bool FirstClientStillThere() const {
+    int client = accept4(Fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0) return false;
+    char byte;
+    bool there = recv(client, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    close(client);
+    return there;
+  }
   bool Ok = false;
 
 private:
@@ -263,6 +274,16 @@ private:
   std::string Path;
   int Fd = -1;
 };
+
+TEST(DisplayTest, AProbedXServerKeepsItsProbeConnectedSoALoneServerDoesNotReset) {
+  int n = 0;
+  for (n = 471; n < 600 && XServerReachable(":" + std::to_string(n)); ++n) {
+  }
+  FakeXServer server(n);
+  ASSERT_TRUE(server.Ok);
+  ASSERT_TRUE(XServerReachable(":" + std::to_string(n)));
+  EXPECT_TRUE(server.FirstClientStillThere());
+}
 
 // A display number with no server behind it.
 int FreeDisplayNumber() {
