@@ -14,7 +14,7 @@ for tool in lintian appstreamcli desktop-file-validate mandoc dpkg-deb dpkg-shli
   command -v $tool >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (scripts/bootstrap installs it)"; exit 77; }
 done
 
-appstreamcli validate --no-net "$src/dist/zub.metainfo.xml" >"$out.log" 2>&1 || fail "appstreamcli: $(cat "$out.log")"
+appstreamcli validate --strict --no-net "$src/dist/zub.metainfo.xml" >"$out.log" 2>&1 || fail "appstreamcli: $(cat "$out.log")"
 desktop-file-validate "$src/dist/zub.desktop" >"$out.log" 2>&1 || fail "desktop-file-validate: $(cat "$out.log")"
 [ ! -s "$out.log" ] || fail "desktop-file-validate: $(cat "$out.log")"
 mandoc -Tlint -W style "$src/dist/zub.1" >"$out.log" 2>&1 || fail "mandoc: $(cat "$out.log")"
