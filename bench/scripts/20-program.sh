@@ -2,7 +2,9 @@
 # The whole program, side by side in one run:
 #  1. headless "zub SILENT" on the bundled example vs fortune on a quote file of the same
 #     size: whole-process time over many runs, and zub's peak memory (target < 4 MiB);
-#  2. interactive start to the first paint of the main window vs a bare Qt program showing
+#  2. "zub SILENT" with a live display (Xvfb, and headless weston when installed) beside the
+#     same fortune run: a run that succeeds loads no Qt, so it costs what the headless one does;
+#  3. interactive start to the first paint of the main window vs a bare Qt program showing
 #     one window (target: within 1.2x), on the offscreen platform and, if Xvfb is there,
 #     on a real X server.
 #   bench/scripts/20-program.sh BUILD
@@ -51,10 +53,52 @@ if [ -n "$FORTUNE" ] && [ -n "$STRFILE" ]; then
   printf '%-34s %s\n' "fortune (same quotes, $(wc -c <"$DATA/fortune/zubquotes") bytes):" "$f_line"
   printf '%-34s %s\n' "zub / fortune (median):" "$(ratio "$zub_ms" "$f_ms")"
 else
-  echo "fortune or strfile not installed: no comparison"
+  f_line="" f_ms=""
+  echo "fortune or strfile not installed (scripts/bootstrap bench): no comparison"
 fi
 printf '%-34s %s KiB (%s MiB; target < 4 MiB)\n' "zub SILENT peak memory:" "$zub_kib" \
   "$(awk -v k="$zub_kib" 'BEGIN { printf "%.2f", k / 1024 }')"
+
+# zub SILENT where a display is there, beside fortune (which never looks at one).
+silent_with_display() {  # label, then the environment assignments
+  label=$1; shift
+  line=$(env "$@" "$TIMER" "$RUNS" "$DATA/demo" "$ZUB" SILENT)
+  printf '%-34s %s\n' "zub SILENT, $label:" "$line"
+  [ -n "$f_ms" ] && printf '%-34s %s\n' "zub / fortune (median), $label:" "$(ratio "$(field "$line" median_ms)" "$f_ms")"
+  if (cd "$DATA/demo" && env "$@" LD_DEBUG=files "$ZUB" SILENT 2>&1) | grep -q 'libzub-qt\|libQt6'; then
+    printf '%-34s %s\n' "Qt loaded, $label:" "yes"
+  else
+    printf '%-34s %s\n' "Qt loaded, $label:" "no"
+  fi
+}
+
+echo "== program: SILENT with a live display, $RUNS runs each =="
+RUNTIME="$DATA/xdg-runtime"
+mkdir -p "$RUNTIME" && chmod 700 "$RUNTIME"
+if command -v Xvfb >/dev/null 2>&1; then
+  mkfifo "$DATA/displayfd-silent"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd-silent" 2>/dev/null &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  read -r num <"$DATA/displayfd-silent"
+  until DISPLAY=":$num" xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
+  silent_with_display "Xvfb" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$num" XDG_RUNTIME_DIR="$RUNTIME"
+  kill "$xvfb" 2>/dev/null
+  trap - EXIT
+else
+  echo "Xvfb not installed: no SILENT run with an X display"
+fi
+if command -v weston >/dev/null 2>&1; then
+  XDG_RUNTIME_DIR="$RUNTIME" weston --backend=headless-backend.so --socket=wayland-bench --idle-time=0 >/dev/null 2>&1 &
+  weston_pid=$!
+  trap 'kill $weston_pid 2>/dev/null' EXIT
+  until [ -S "$RUNTIME/wayland-bench" ]; do sleep 0.05; done
+  silent_with_display "weston" -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-bench XDG_RUNTIME_DIR="$RUNTIME"
+  kill "$weston_pid" 2>/dev/null
+  trap - EXIT
+else
+  echo "weston not installed: no SILENT run with a Wayland display"
+fi
 
 first_paint() {  # label, then the environment assignments for both programs
   label=$1; shift
@@ -66,8 +110,6 @@ first_paint() {  # label, then the environment assignments for both programs
 }
 
 echo "== program: start to first paint, $PAINT_RUNS runs each =="
-RUNTIME="$DATA/xdg-runtime"
-mkdir -p "$RUNTIME" && chmod 700 "$RUNTIME"
 first_paint "offscreen" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME"
 
 if command -v Xvfb >/dev/null 2>&1; then

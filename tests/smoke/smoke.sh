@@ -1,6 +1,8 @@
 #!/bin/sh
-# One real window under Xvfb: start zub on the bundled example, save through the File menu
-# with keys, open and cancel Configure, take a screenshot, exit through the menu.
+# One real window under Xvfb, with a window manager (openbox) when one is installed: start zub
+# on the bundled example, save through the File menu with keys, open and cancel Configure,
+# choose the next layout in Configure from the keyboard alone (Tab round to the layout group,
+# Down, Enter) and save it with Ctrl+S, take screenshots, exit through the menu.
 #   smoke.sh ZUB_PROGRAM EXAMPLES_DIR SCREENSHOT_DIR
 # Exits 77 (skipped) only when Xvfb is missing; scripts/bootstrap installs it and the rest.
 set -u
@@ -10,9 +12,10 @@ command -v Xvfb >/dev/null 2>&1 || { echo "smoke: Xvfb is not installed: skipped
 command -v xdotool >/dev/null 2>&1 || { echo "smoke: FAIL: xdotool is not installed (scripts/bootstrap)"; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zub-smoke-XXXXXX")
-XVFB_PID="" ZUB_PID=""
+XVFB_PID="" ZUB_PID="" WM_PID=""
 cleanup() {
   [ -n "$ZUB_PID" ] && kill "$ZUB_PID" 2>/dev/null
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -23,6 +26,12 @@ fail() {
   if [ -n "$XVFB_PID" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then echo "smoke: Xvfb has gone"; fi
   [ -n "${DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1 && echo "smoke: the X server does not answer now"
   exit 1
+}
+
+# Gives a window the keyboard: through the window manager when there is one.
+focus() {
+  if [ -n "$WM_PID" ]; then xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  else xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; fi
 }
 
 # Polls a condition (a command) until it holds; fails the test after the deadline.
@@ -46,6 +55,11 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 # A busy machine may refuse the first clients for a moment: wait until one gets in.
 wait_for "the X server" xdpyinfo
+if command -v openbox >/dev/null 2>&1; then
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+fi
 
 cp "$EXAMPLES"/* "$WORK/"
 cd "$WORK" || fail "no work directory"
@@ -74,6 +88,26 @@ xdotool windowfocus "$DID"
 xdotool key Escape
 no_config() { ! find_config; }
 wait_for "the options dialog to close" no_config
+
+# The keyboard alone: the dialog opens on the checked layout; Tab goes round its ten
+# stops back to the layout group, Down checks the next choice, Enter presses OK. Ctrl+S then
+# saves the new layout.
+xdotool windowfocus "$WID"
+xdotool key alt+c
+wait_for "the options dialog" find_config
+DID=$(find_config)
+focus "$DID"
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+xdotool key Down
+sleep 0.3
+mkdir -p "$SHOTS"
+/usr/bin/import -window root "$SHOTS/smoke-keyboard.png" 2>/dev/null
+xdotool key Return
+wait_for "the options dialog to close" no_config
+grep -q '^BoxType=102' ZUB.INI || fail "the layout chosen from the keyboard is not in ZUB.INI"
+xdotool windowfocus "$WID"
+xdotool key ctrl+s
+wait_for "the Star Box in MYSIG.TXT" grep -q '^\*\*\*\*' MYSIG.TXT
 
 mkdir -p "$SHOTS"
 [ -x /usr/bin/import ] || fail "ImageMagick's import is not installed (scripts/bootstrap)"
