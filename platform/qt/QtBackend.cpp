@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -101,10 +102,22 @@ bool XServerAccepts(std::string& why) {
   auto hasError = reinterpret_cast<THasError>(::dlsym(xcb, "xcb_connection_has_error"));
   auto disconnectX = reinterpret_cast<TDisconnect>(::dlsym(xcb, "xcb_disconnect"));
   if (!connectX || !hasError || !disconnectX) return true;
+  // A server that closes on us must not end the program with SIGPIPE while libxcb writes.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
   void* connection = connectX(nullptr, nullptr);
   const int error = hasError(connection);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  // A connection that got in is kept for the run: an X server whose only client leaves
+  // resets itself, and the toolkit's own connection would meet it in the middle of that.
+  static void* held = nullptr;
+  if (error == 0) {
+    if (held) disconnectX(held);
+    held = connection;
+    return true;
+  }
   disconnectX(connection);  // also frees a connection that failed
-  if (error == 0) return true;
   const char* display = std::getenv("DISPLAY");
   why = std::string("the X server at DISPLAY=") + (display ? display : "") + " refuses the connection (xcb error " +
         std::to_string(error) + ")";

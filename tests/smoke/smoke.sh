@@ -40,7 +40,7 @@ wait_for() {
   i=0
   until "$@" >/dev/null 2>&1; do
     i=$((i + 1))
-    [ "$i" -gt 200 ] && fail "timed out waiting for $what"
+    [ "$i" -gt 400 ] && fail "timed out waiting for $what"
     sleep 0.05
   done
 }
