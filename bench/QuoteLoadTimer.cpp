@@ -5,7 +5,9 @@
 //   zub-bench-quotes load FILE [REPEAT]           best time of loading the middle record
 //   zub-bench-quotes rss FILE                     one middle-record load; prints its peak
 //                                                 resident memory (ru_maxrss, KiB)
-// Every load scans: the quote index is off.
+//   zub-bench-quotes indexed FILE CACHE [REPEAT]  best time of a draw with the quote index in
+//                                                 CACHE (written by a first load), in ms
+// Every other load scans: the quote index is off.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -179,6 +181,23 @@ int main(int argc, char** argv) {
                 static_cast<long long>(load.Count), load.Load.Best, load.Load.Median);
     return 0;
   }
+  if (mode == "indexed" && argc >= 4) {
+    SetQuoteIndexDirectory(argv[3]);
+    UseQuoteFile(argv[2]);
+    TQuoteRecord window;
+    LoadQuoteFile(window, 0);  // writes the index
+    FreeLineLists();
+    std::vector<double> times;
+    for (int i = 0; i < std::max(argc > 4 ? std::atoi(argv[4]) : 20, 1); ++i) {
+      const auto start = TClock::now();
+      LoadQuoteFile(window, static_cast<std::uint64_t>(i));
+      times.push_back(Seconds(start));
+      FreeLineLists();
+    }
+    const TTimes t(times);
+    std::printf("%.3f %.3f\n", t.Best * 1e3, t.Median * 1e3);
+    return 0;
+  }
   if (mode == "rss" && argc >= 3) {
     // The load runs in a child forked from this freshly started process, and the figure is the
     // child's own peak: a process keeps the peak of whatever it was before it started this
@@ -200,6 +219,7 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE\n", argv[0]);
+  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE | indexed FILE CACHE [REPEAT]\n",
+               argv[0]);
   return 2;
 }

@@ -1,5 +1,5 @@
-// The tight loop of the whole-block scan, for the blocks of most files: ones without carriage
-// returns and Ctrl-Z. It tallies both record formats in one pass, 64 bytes at a time, and
+// The tight loop of the whole-block scan, for the blocks of most files: ones without Ctrl-Z
+// and without carriage returns, or with carriage returns only before line feeds. It tallies both record formats in one pass, 64 bytes at a time, and
 // tells when a block was not clean after all (then nothing it counted is used).
 #pragma once
 
@@ -19,7 +19,9 @@ struct TCleanScan {
 };
 
 // Scans [s, end), s being the start of a piece; with `percent` false, a quicker pass that
-// counts only Tilde separators and tells whether the block needs the full one; `afterPercent`: the piece before s is a Percent
+// counts only Tilde separators and tells whether the block needs the full one; with `crlf`,
+// carriage returns right before line feeds are allowed (else any makes the block dirty); `afterPercent`: the piece before s is a Percent
 // separator (or there is none). A piece begun after the last line feed is not counted. `set`
 // bounds the instructions used, among those the processor has.
-TCleanScan ScanCleanChunks(const char* s, const char* end, bool afterPercent, bool percent, TScanInstructions set);
+TCleanScan ScanCleanChunks(const char* s, const char* end, bool afterPercent, bool percent, bool crlf,
+                           TScanInstructions set);

@@ -354,15 +354,19 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     }
   }
 
-  // Counting a whole file, blocks without carriage returns and Ctrl-Z take the tight loop,
-  // which tallies both formats. After a block with carriage returns (a CR LF file) the next
-  // goes straight to the loop below.
+  // Counting a whole file, blocks without Ctrl-Z and stray carriage returns take the tight
+  // loop, which tallies both formats; its CR LF form once a block held carriage returns.
   // Blocks without a piece that begins with PercentMark take a quicker pass still; one that
-  // finds such a piece sends its block, and the next, through the full one.
-  if (limit == std::numeric_limits<std::int64_t>::max() && !CrSeen) {
-    TCleanScan clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, ScanSet);
+  // finds such a piece sends its block, and the next, through the full one. A dirty block
+  // goes to the loop below, which cleans it.
+  if (limit == std::numeric_limits<std::int64_t>::max()) {
+    TCleanScan clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, CrSeen, ScanSet);
+    if (clean.Dirty && !CrSeen) {
+      CrSeen = true;  // perhaps CR LF line ends
+      clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, true, ScanSet);
+    }
     if (!clean.Dirty && !PercentSeen && clean.PercentAtStart) {
-      clean = ScanCleanChunks(s, end, local.AfterPercent, true, ScanSet);
+      clean = ScanCleanChunks(s, end, local.AfterPercent, true, CrSeen, ScanSet);
       PercentSeen = true;
     } else if (!clean.Dirty && PercentSeen && clean.Percents == 0) {
       PercentSeen = false;
@@ -374,7 +378,6 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     }
   }
   const TChunkScan chunks = ScanChunks(s, end, local.Tildes, limit);
-  CrSeen = chunks.Cr;
   if (chunks.Raw) {  // start again on the cleaned block, from the state it began with
     CleanBlock();
     return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;

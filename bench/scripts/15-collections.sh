@@ -3,7 +3,9 @@
 # processes: cat of the file, "zub SILENT" cold (no index: the scan) and with its index,
 # fortune with its strfile index, and strfile rebuilding that index; at 10 KB, 1 MB, 100 MB
 # and 1 GB, and for a directory of fortune files (the system's own when installed). Each
-# figure is the best of the runs, with the peak resident memory.
+# figure is the best of the runs, with the peak resident memory. "zub SILENT" also writes
+# the signature file (and syncs it to disk); the last column is the draw alone, in process,
+# with the index.
 #   bench/scripts/15-collections.sh BUILD
 # ZUB_BENCH_SIZES sets the sizes in bytes; ZUB_BENCH_RUNS the runs (default 20; 5 above
 # 100 MB). fortune-mod and fortunes-min are installed for this benchmark when missing (they
@@ -11,12 +13,13 @@
 set -eu
 BUILD=$(cd "${1:-build}" && pwd)
 GEN="$BUILD/bench/zub-gen-quotes"
+DRAW="$BUILD/bench/zub-bench-quotes"
 TIMER="$BUILD/bench/zub-process-timer"
 ZUB="$BUILD/zub"
 SIZES=${ZUB_BENCH_SIZES:-"10000 1000000 100000000 1000000000"}
 RUNS=${ZUB_BENCH_RUNS:-20}
 
-for f in "$GEN" "$TIMER" "$ZUB"; do
+for f in "$GEN" "$TIMER" "$ZUB" "$DRAW"; do
   [ -x "$f" ] || { echo "15-collections: $f is missing (configure with -DZUB_BENCH=ON and build)"; exit 1; }
 done
 
@@ -73,22 +76,30 @@ zub_cold() {  # DIR RUNS
   echo "$best $peak"
 }
 
-row() {  # LABEL CAT ZUBCOLD ZUBINDEX FORTUNE STRFILE (each "ms kib")
+row() {  # LABEL DRAW CAT ZUBCOLD ZUBINDEX FORTUNE STRFILE (each but DRAW "ms kib")
   label=$1
-  shift
+  draw=$2
+  shift 2
   printf '%-22s' "$label"
   for pair in "$@"; do
+    # shellcheck disable=SC2086
     set -- $pair
     printf ' %9s %7s' "$1" "$2"
   done
-  printf '\n'
+  printf ' %10s\n' "$draw"
+}
+
+# The draw alone, in process, with the index in DIR/cache (best ms).
+draw_in() {  # DIR QUOTES RUNS
+  r=$("$DRAW" indexed "$2" "$1/cache/draw" "$3" 2>/dev/null) || { echo "-"; return; }
+  echo "${r% *}"
 }
 
 echo "== one quote from a collection: whole processes, best ms and peak KiB of each =="
-printf '%-22s %17s %17s %17s %17s %17s\n' "" "cat" "zub cold" "zub indexed" "fortune (.dat)" "strfile rebuild"
+printf '%-22s %17s %17s %17s %17s %17s %10s\n' "" "cat" "zub cold" "zub indexed" "fortune (.dat)" "strfile rebuild" "zub draw"
 printf '%-22s' ""
 for c in 1 2 3 4 5; do printf ' %9s %7s' "ms" "KiB"; done
-printf '\n'
+printf ' %10s\n' "ms"
 
 for bytes in $SIZES; do
   pct="$DATA/fortunes-$bytes"
@@ -112,7 +123,7 @@ for bytes in $SIZES; do
     fortune_r=$(measure "$runs" "$DATA" "$FORTUNE" "$pct")
   fi
   row "$(awk -v b="$bytes" 'BEGIN { if (b >= 1e9) printf "%g GB", b / 1e9; else if (b >= 1e6) printf "%g MB", b / 1e6; else printf "%g KB", b / 1e3 }') file" \
-    "$cat_r" "$cold_r" "$idx_r" "$fortune_r" "$strfile_r"
+    "$(draw_in "$dir" "$pct" "$RUNS")" "$cat_r" "$cold_r" "$idx_r" "$fortune_r" "$strfile_r"
 done
 
 SYS=/usr/share/games/fortunes
@@ -126,6 +137,7 @@ if [ -d "$SYS" ]; then
   idx_r=$(zub_in "$dir" "$RUNS")
   fortune_r="- -"
   [ -n "$FORTUNE" ] && fortune_r=$(measure "$RUNS" "$dir" "$FORTUNE" "$SYS")
-  row "directory $(echo "$files" | wc -l) files" "$cat_r" "$cold_r" "$idx_r" "$fortune_r" "- -"
+  row "directory $(echo "$files" | wc -l) files" "$(draw_in "$dir" "$SYS" "$RUNS")" "$cat_r" "$cold_r" "$idx_r" \
+    "$fortune_r" "- -"
   echo "(directory: $SYS, $(cat $files | wc -c) bytes; files under 16 MiB are never indexed, so cold and indexed read alike)"
 fi
