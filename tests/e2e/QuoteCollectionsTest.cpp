@@ -2,9 +2,12 @@
 // a directory of them, and the system's own fortune collections when they are installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -49,6 +52,34 @@ TEST(QuoteCollections, DirectoryIsOnePoolOfItsQuoteFiles) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::set<std::string> records = {"Only in one.\r\n", "Two, first.\r\n", "Two, second.\r\n"};
   EXPECT_TRUE(records.count(WrittenQuote(dir))) << WrittenQuote(dir);
+}
+
+// A large quote file gets its index in $XDG_CACHE_HOME/zub; a cache that cannot be made
+// changes nothing but the speed.
+TEST(QuoteCollections, LargeFileIsIndexedInTheCacheHome) {
+  TTempDir dir;
+  WriteSetup(dir, "big");
+  std::string bytes;
+  for (int i = 0; bytes.size() < (std::size_t{17} << 20); ++i)
+    bytes += "Quote number " + std::to_string(i) + ", of many in a large collection.\n%\n";
+  WriteBytes(dir / "big", bytes);
+  // An index is trusted only when its scan began clearly after the file's last change.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const std::string cache = dir / "cache";
+  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cache});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::vector<std::filesystem::path> indexes;
+  for (const auto& e : std::filesystem::directory_iterator(cache + "/zub")) indexes.push_back(e.path());
+  ASSERT_EQ(indexes.size(), 1u);
+  EXPECT_EQ(indexes[0].extension(), ".idx");
+  EXPECT_EQ(WrittenQuote(dir).substr(0, 13), "Quote number ");
+
+  WriteBytes(dir / "not-a-directory", "x");
+  std::filesystem::remove(dir / "MYSIG.TXT");
+  r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + (dir / "not-a-directory")});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(WrittenQuote(dir).substr(0, 13), "Quote number ");
 }
 
 TEST(QuoteCollections, SystemFortunesDraw) {

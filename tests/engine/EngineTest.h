@@ -27,6 +27,20 @@ inline const char* InstructionsName(TScanInstructions set) {
 }
 inline void PrintTo(TScanInstructions set, std::ostream* os) { *os << InstructionsName(set); }
 
+// A test run once for each instruction set the block scan is built for.
+class TEachInstructionSet : public ::testing::TestWithParam<TScanInstructions> {
+protected:
+  void SetUp() override { SetScanInstructions(GetParam()); }
+  void TearDown() override { SetScanInstructions(TScanInstructions::Best); }
+};
+// Its values and their names: INSTANTIATE_TEST_SUITE_P(Instructions, Suite, EachInstructionSet,
+// InstructionSetName).
+inline const auto EachInstructionSet =
+    ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline);
+inline std::string InstructionSetName(const ::testing::TestParamInfo<TScanInstructions>& info) {
+  return InstructionsName(info.param);
+}
+
 inline std::vector<std::string> Texts(LineList list) {
   std::vector<std::string> texts;
   for (; list; list = list->next()) texts.emplace_back(list->text(), list->length);

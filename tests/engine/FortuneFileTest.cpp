@@ -114,11 +114,7 @@ TReferenceTally ReferenceTally(const std::vector<std::string>& pieces) {
   return t;
 }
 
-class PercentScan : public ::testing::TestWithParam<TScanInstructions> {
-protected:
-  void SetUp() override { SetScanInstructions(GetParam()); }
-  void TearDown() override { SetScanInstructions(TScanInstructions::Best); }
-};
+using PercentScan = TEachInstructionSet;
 
 TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
@@ -160,9 +156,7 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, PercentScan,
-                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline),
-                         [](const auto& c) { return InstructionsName(c.param); });
+INSTANTIATE_TEST_SUITE_P(Instructions, PercentScan, EachInstructionSet, InstructionSetName);
 
 // ---- a directory as one pool ----
 

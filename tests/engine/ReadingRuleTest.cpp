@@ -103,11 +103,7 @@ std::vector<std::string> AllPieces(TPieceReader& reader) {
   return pieces;
 }
 
-class PieceReader : public ::testing::TestWithParam<TScanInstructions> {
-protected:
-  void SetUp() override { SetScanInstructions(GetParam()); }
-  void TearDown() override { SetScanInstructions(TScanInstructions::Best); }
-};
+using PieceReader = TEachInstructionSet;
 
 TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
@@ -163,9 +159,7 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, PieceReader,
-                         ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline),
-                         [](const auto& c) { return InstructionsName(c.param); });
+INSTANTIATE_TEST_SUITE_P(Instructions, PieceReader, EachInstructionSet, InstructionSetName);
 
 // The address file keeps every line, over many reading blocks, as the plain reader reads it.
 using AddressFile = TEngineTest;
