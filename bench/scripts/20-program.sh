@@ -72,30 +72,31 @@ silent_with_display() {  # label, then the environment assignments
   fi
 }
 
-echo "== program: SILENT with a live display, $RUNS runs each =="
 RUNTIME="$DATA/xdg-runtime"
 mkdir -p "$RUNTIME" && chmod 700 "$RUNTIME"
+# One X server for the runs that want a real one, once it lets clients in.
+num=""
 if command -v Xvfb >/dev/null 2>&1; then
-  mkfifo "$DATA/displayfd-silent"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd-silent" 2>/dev/null &
+  mkfifo "$DATA/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd" 2>/dev/null &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null' EXIT
-  read -r num <"$DATA/displayfd-silent"
+  read -r num <"$DATA/displayfd"
   until DISPLAY=":$num" xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
+fi
+
+echo "== program: SILENT with a live display, $RUNS runs each =="
+if [ -n "$num" ]; then
   silent_with_display "Xvfb" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$num" XDG_RUNTIME_DIR="$RUNTIME"
-  kill "$xvfb" 2>/dev/null
-  trap - EXIT
 else
   echo "Xvfb not installed: no SILENT run with an X display"
 fi
 if command -v weston >/dev/null 2>&1; then
   XDG_RUNTIME_DIR="$RUNTIME" weston --backend=headless-backend.so --socket=wayland-bench --idle-time=0 >/dev/null 2>&1 &
   weston_pid=$!
-  trap 'kill $weston_pid 2>/dev/null' EXIT
   until [ -S "$RUNTIME/wayland-bench" ]; do sleep 0.05; done
   silent_with_display "weston" -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-bench XDG_RUNTIME_DIR="$RUNTIME"
   kill "$weston_pid" 2>/dev/null
-  trap - EXIT
 else
   echo "weston not installed: no SILENT run with a Wayland display"
 fi
@@ -112,12 +113,7 @@ first_paint() {  # label, then the environment assignments for both programs
 echo "== program: start to first paint, $PAINT_RUNS runs each =="
 first_paint "offscreen" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$RUNTIME"
 
-if command -v Xvfb >/dev/null 2>&1; then
-  mkfifo "$DATA/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd" 2>/dev/null &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null' EXIT
-  read -r num <"$DATA/displayfd"
+if [ -n "$num" ]; then
   first_paint "Xvfb" DISPLAY=":$num" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$RUNTIME"
   kill "$xvfb" 2>/dev/null
   trap - EXIT

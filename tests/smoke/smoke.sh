@@ -34,16 +34,7 @@ focus() {
   else xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; fi
 }
 
-# Polls a condition (a command) until it holds; fails the test after the deadline.
-wait_for() {
-  what=$1; shift
-  i=0
-  until "$@" >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ "$i" -gt 400 ] && fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
+. "$(dirname "$0")/common.sh"
 
 # Xvfb picks a free display and writes its number once it accepts connections.
 mkfifo "$WORK/displayfd"

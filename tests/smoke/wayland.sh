@@ -25,15 +25,7 @@ fail() {
   [ -f "$WORK/weston.log" ] && tail -n 5 "$WORK/weston.log" | sed 's/^/weston: /'
   exit 1
 }
-wait_for() {
-  what=$1; shift
-  i=0
-  until "$@" >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ "$i" -gt 200 ] && fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
+. "$(dirname "$0")/common.sh"
 
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
