@@ -59,13 +59,15 @@ zub_in() {  # DIR RUNS
   measure "$2" "$1" env -u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME="$1/cache" "$ZUB" SILENT
 }
 
-# ZUB cold: no index before each run (the best of several single runs).
-zub_cold() {  # DIR RUNS
+# zub SILENT, the best of single runs (each writes and syncs the signature file; runs back to
+# back through the timer would also measure the file system's journal); with "cold", no
+# index is left before each run.
+zub_runs() {  # DIR RUNS [cold]
   best=""
   peak=0
   i=0
   while [ "$i" -lt "$2" ]; do
-    rm -rf "$1/cache/zub"
+    [ "${3:-}" = cold ] && rm -rf "$1/cache/zub"
     r=$(zub_in "$1" 1)
     ms=${r% *}
     kib=${r#* }
@@ -113,9 +115,9 @@ for bytes in $SIZES; do
   dir="$DATA/zub-$bytes"
   setup_zub "$dir" "$pct"
   cat_r=$(measure "$runs" "$dir" cat "$pct")
-  cold_r=$(zub_cold "$dir" "$runs")
+  cold_r=$(zub_runs "$dir" "$runs" cold)
   zub_in "$dir" 1 >/dev/null  # writes the index
-  idx_r=$(zub_in "$dir" "$runs")
+  idx_r=$(zub_runs "$dir" "$runs")
   fortune_r="- -"
   strfile_r="- -"
   if [ -n "$FORTUNE" ] && [ -n "$STRFILE" ]; then
@@ -133,8 +135,8 @@ if [ -d "$SYS" ]; then
   files=$(find "$SYS" -maxdepth 1 -type f ! -name '*.dat' ! -name '.*')
   # shellcheck disable=SC2086
   cat_r=$(measure "$RUNS" "$dir" cat $files)
-  cold_r=$(zub_cold "$dir" "$RUNS")
-  idx_r=$(zub_in "$dir" "$RUNS")
+  cold_r=$(zub_runs "$dir" "$RUNS" cold)
+  idx_r=$(zub_runs "$dir" "$RUNS")
   fortune_r="- -"
   [ -n "$FORTUNE" ] && fortune_r=$(measure "$RUNS" "$dir" "$FORTUNE" "$SYS")
   row "directory $(echo "$files" | wc -l) files" "$(draw_in "$dir" "$SYS" "$RUNS")" "$cat_r" "$cold_r" "$idx_r" \
