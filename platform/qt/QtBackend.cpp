@@ -8,14 +8,18 @@
 #include "qt/QtFrame.h"
 #include "qt/QtSurface.h"
 #include "qt/QtText.h"
+#include "qt/QtTextView.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QImage>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +256,34 @@ void TQtBackend::WakeUp() {
   QMetaObject::invokeMethod(qApp, [this] { Host.RunPostedMessages(); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// A box's text: in its label when it is short; a long one (a quote of thousands of lines, say)
+// in a view that scrolls and lays out only what is shown. A label is laid out whole, as tall
+// as its text, at a cost in memory and time that grows with it.
+constexpr int LongTextLines = 40;
+constexpr int LongTextChars = 8000;
+
+void ShowBoxText(QMessageBox& box, const std::string& text) {
+  if (text.size() <= LongTextChars && std::count(text.begin(), text.end(), '\n') <= LongTextLines) {
+    box.setText(FromAnsi(text));
+    return;
+  }
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const int at = grid && label ? grid->indexOf(label) : -1;
+  if (at < 0) {
+    box.setText(FromAnsi(text));  // a box laid out otherwise than Qt's own: its label, as for short texts
+    return;
+  }
+  int row, column, rows, columns;
+  grid->getItemPosition(at, &row, &column, &rows, &columns);
+  label->hide();
+  grid->addWidget(new TQtTextView(text, &box), row, column, rows, columns);
+}
+
+}  // namespace
+
 int TQtBackend::MessageBox(TWindow* owner, const std::string& text, const std::string& title,
                            UINT flags) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -262,8 +294,9 @@ int TQtBackend::MessageBox(TWindow* owner, const std::string& text, const std::s
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
   }
-  QMessageBox box(icon, FromAnsi(title), FromAnsi(text), QMessageBox::Ok, WidgetOf(owner));
+  QMessageBox box(icon, FromAnsi(title), QString(), QMessageBox::Ok, WidgetOf(owner));
   box.setTextFormat(Qt::PlainText);
+  ShowBoxText(box, text);
   TModalInfo info;
   info.Kind = TModalKind::MessageBox;
   info.Title = title;

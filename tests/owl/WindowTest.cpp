@@ -14,11 +14,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMainWindow>
+#include <QAbstractScrollArea>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -330,6 +333,28 @@ INSTANTIATE_TEST_SUITE_P(Flags, MessageBoxTest,
                                            BoxCase{MB_ICONSTOP, QMessageBox::Critical},
                                            BoxCase{MB_ICONINFORMATION, QMessageBox::Information},
                                            BoxCase{MB_ICONEXCLAMATION, QMessageBox::Warning}));
+
+// A text of thousands of lines (the AUTO report of a long quote) is shown in a view that
+// scrolls, in a box of ordinary size; a label would be as tall as the text.
+TEST_F(WindowTest, MessageBoxWithALongTextScrollsIt) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of a long quote\n";
+  TFrameWindow owner(nullptr, "owner");
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    auto* box = static_cast<QMessageBox*>(m.Native);
+    EXPECT_EQ(m.Text, text);
+    const auto views = box->findChildren<QAbstractScrollArea*>();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_TRUE(views[0]->isVisible());
+    EXPECT_GT(views[0]->verticalScrollBar()->maximum(), 19000);
+    EXPECT_LT(box->height(), 1000);
+    EXPECT_TRUE(box->text().isEmpty()) << "the text is in the view, not in the label as well";
+    std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
+    box->grab().save(QString::fromStdString(std::string(ZUB_SCREENSHOT_DIR) + "/long-report-box.png"), "PNG");
+  }).PressOk();
+  EXPECT_EQ(owner.MessageBox(text.c_str(), "Todays Signature File:", MB_OK), IDOK);
+}
 
 TEST_F(WindowTest, MessageBoxEmptyTitleStaysEmpty) {
   TFrameWindow owner(nullptr, "owner");

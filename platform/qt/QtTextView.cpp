@@ -1,0 +1,60 @@
+// The long-text view: lines found once, drawn from the scroll position down.
+#include "qt/QtTextView.h"
+
+#include "qt/QtText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TQtTextView::TQtTextView(const std::string& bytes, QWidget* parent) : QAbstractScrollArea(parent), Bytes(bytes) {
+  for (std::size_t at = 0; at < Bytes.size();) {
+    Starts.push_back(static_cast<qsizetype>(at));
+    const std::size_t lf = Bytes.find('\n', at);
+    const std::size_t end = lf == std::string::npos ? Bytes.size() : lf;
+    LongestLine = std::max(LongestLine, static_cast<qsizetype>(end - at));
+    at = end + 1;
+  }
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(sizeHint());  // a message box would shrink it to a few lines otherwise
+  UpdateScrollBars();
+}
+
+QSize TQtTextView::sizeHint() const {
+  const QFontMetrics fm(font());
+  return {fm.averageCharWidth() * 64, fm.lineSpacing() * 20};
+}
+
+void TQtTextView::UpdateScrollBars() {
+  const QFontMetrics fm(font());
+  const int rows = std::max(1, viewport()->height() / std::max(1, fm.lineSpacing()));
+  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(Starts.size()) - rows));
+  verticalScrollBar()->setPageStep(rows);
+  verticalScrollBar()->setSingleStep(1);
+  // The widest line is guessed from its length: measuring every line would lay them all out.
+  const int width = fm.maxWidth() * static_cast<int>(LongestLine) + 8;
+  horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(fm.averageCharWidth());
+}
+
+void TQtTextView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TQtTextView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const QFontMetrics fm(font());
+  const int x = 4 - horizontalScrollBar()->value();
+  const qsizetype lines = Starts.size();
+  for (qsizetype line = verticalScrollBar()->value(), y = 2; line < lines && y < viewport()->height();
+       ++line, y += fm.lineSpacing()) {
+    const auto begin = static_cast<std::size_t>(Starts[line]);
+    std::size_t end = line + 1 < lines ? static_cast<std::size_t>(Starts[line + 1]) - 1 : Bytes.size();
+    if (end > begin && Bytes[end - 1] == '\n') --end;
+    painter.drawText(x, static_cast<int>(y) + fm.ascent(), FromAnsi(Bytes.substr(begin, end - begin)));
+  }
+}

@@ -1,0 +1,27 @@
+// A read-only view of a long plain text that scrolls and lays out only the lines in sight,
+// for a message box whose text is thousands of lines (the AUTO report of a long quote).
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QVector>
+
+#include <string>
+
+class TQtTextView : public QAbstractScrollArea {
+public:
+  // `bytes` (Windows-1252) are shown as they stand and must outlive the view: only the lines
+  // in sight are converted, so the text is never held twice.
+  TQtTextView(const std::string& bytes, QWidget* parent);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void UpdateScrollBars();
+
+  const std::string& Bytes;
+  QVector<qsizetype> Starts;  // where each line begins
+  qsizetype LongestLine = 0;  // in characters
+};
