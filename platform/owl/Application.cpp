@@ -8,7 +8,10 @@ namespace {
 TApplication* CurrentApplication = nullptr;
 }  // namespace
 
-TApplication::TApplication(const char*) { CurrentApplication = this; }
+TApplication::TApplication(const char*) {
+  CurrentApplication = this;
+  Layer::SetDisplayOnDemand(false);  // each application says for itself
+}
 
 TApplication::~TApplication() {
   delete MainWindow;
