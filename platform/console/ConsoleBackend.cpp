@@ -10,7 +10,7 @@
 namespace {
 
 void NeedsDisplay(const char* what, const std::string& title) {
-  std::fprintf(stderr, "zub: the %s \"%s\" needs a display; none is available (DISPLAY is unset or unreachable)\n",
+  std::fprintf(stderr, "zub: the %s \"%s\" needs a display; none is available (neither DISPLAY nor WAYLAND_DISPLAY names one that answers)\n",
                what, Cp1252::ToUtf8(title).c_str());
   std::fflush(stderr);
 }
@@ -28,7 +28,7 @@ int TConsoleBackend::RunLoop() {
   if (Quit) return 0;
   // The queue is empty and the main window is still there: only a user could go on, and no
   // user can see this window.
-  std::fputs("zub: ZUB needs a display to wait for the user; none is available (DISPLAY is unset or unreachable)\n",
+  std::fputs("zub: ZUB needs a display to wait for the user; none is available (neither DISPLAY nor WAYLAND_DISPLAY names one that answers)\n",
              stderr);
   std::fflush(stderr);
   return 1;
