@@ -186,7 +186,8 @@ const TScanPoint* TScanPoints::Before(TRecordFormat format, std::int64_t event) 
 }
 
 TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
-    : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), RecordFormat(format), Buf(new char[BlockSize]) {}
+    : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), RecordFormat(format),
+      Buf(static_cast<char*>(::operator new[](BlockSize, std::align_val_t{4096}))) {}
 
 bool TPieceReader::Refill() {
   Pos = End = 0;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 constexpr std::size_t PieceMax = 255;
 
@@ -190,7 +191,11 @@ private:
   int Fd;
   std::size_t BlockSize;
   TRecordFormat RecordFormat;
-  std::unique_ptr<char[]> Buf;
+  // Page-aligned: the kernel copies into it a little faster.
+  struct TPageFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+  };
+  std::unique_ptr<char[], TPageFree> Buf;
   std::size_t Pos = 0;           // next unread byte of the block
   std::size_t End = 0;           // end of the block's data
   std::int64_t BlockOffset = 0;  // file offset of the block
