@@ -1,5 +1,6 @@
 // Writes a file whole or not at all: the new content goes to a temporary file beside the
-// target and is renamed into place, so a failed write never empties or cuts the old file.
+// target and is renamed into place, so a failed write never empties or cuts the old file, and
+// a run killed halfway leaves either the old or the new file and no temporary of its own.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,11 @@ bool IsReadOnlyFile(const std::string& hostPath);
 
 class TReplaceFile {
 public:
+  // How the new content is held before it is renamed into place: as an unnamed file
+  // (O_TMPFILE, linked to a name only just before the rename) where the file system offers
+  // one, else as a named temporary. Tests choose Named to take the second way everywhere.
+  enum class TTemporary { Unnamed, Named };
+
   TReplaceFile() = default;
   TReplaceFile(const TReplaceFile&) = delete;
   TReplaceFile& operator=(const TReplaceFile&) = delete;
@@ -19,23 +25,36 @@ public:
 
   // Prepares to replace `hostPath` (created when missing). A symbolic link is followed to its
   // final target, which is the file replaced. Fails, touching nothing, when the name is empty,
-  // the target is read-only or a directory, or its directory does not exist or cannot take it.
-  bool Open(const std::string& hostPath);
+  // a link cannot be resolved (a loop), the target is read-only or a directory, or its
+  // directory does not exist or cannot take it. Temporaries that killed saves left in the
+  // target's directory are cleared here.
+  bool Open(const std::string& hostPath, TTemporary temporary = TTemporary::Unnamed);
+  // Collects the content; nothing reaches the file system before Commit.
   void Write(std::string_view bytes);
-  // Puts the written content in place, keeping the target's permission bits (a new file gets
-  // 0666 less the umask). False, with the target unchanged, when anything failed.
+  // Puts the content in place in one write, keeping the target's permission bits (a new file
+  // gets 0666 less the umask). False, with the target byte for byte as it was, when anything
+  // failed. Where the directory takes no new file but the target may be written, the target
+  // is overwritten in place only once the room for the new content has been reserved.
   bool Commit();
 
 private:
+  enum class TWay { None, Unnamed, Named, InPlace, Special };
+
   void Discard();
+  bool OpenTemporary(TTemporary temporary, bool exists, const struct stat& st);
+  bool CommitByRename();
+  bool LinkUnnamed(std::string& name);
+  bool CommitInPlace();
 
   std::string Target;    // the final target of any symbolic links
-  std::string TempPath;  // empty when writing in place
+  std::string BaseName;  // its last name, within DirFd
+  std::string TempName;  // the named temporary, within DirFd
+  std::string Content;
+  int DirFd = -1;
   int Fd = -1;
-  bool InPlace = false;  // a writable target in a directory that takes no new file
-  bool Special = false;  // a pipe or device: written directly, never renamed over
-  bool Failed = false;
+  TWay Way = TWay::None;
 };
 
 // Replaces the file's content with `bytes` through TReplaceFile.
-bool ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
+bool ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                        TReplaceFile::TTemporary temporary = TReplaceFile::TTemporary::Unnamed);
