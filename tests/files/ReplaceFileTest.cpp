@@ -4,7 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/support/Confinement.h"
+#include "tests/support/DeepPath.h"
 #include "tests/support/TempDir.h"
+#include "win/OwnTemporaries.h"
 
 namespace fs = std::filesystem;
 
@@ -96,13 +107,155 @@ TEST(ReplaceFile, PipesAndDevicesAreWrittenDirectlyNeverReplaced) {
   }
 }
 
-TEST(ReplaceFile, WritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may create files in any directory";
+
+using TTemporary = TReplaceFile::TTemporary;
+
+static int OwnTemporariesIn(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    n += e.is_regular_file() && IsOwnTemporaryName(e.path().filename().string());
+  return n;
+}
+
+class EachTemporary : public testing::TestWithParam<TTemporary> {};
+
+INSTANTIATE_TEST_SUITE_P(ReplaceFile, EachTemporary, testing::Values(TTemporary::Unnamed, TTemporary::Named),
+                         [](const auto& p) { return p.param == TTemporary::Unnamed ? "Unnamed" : "Named"; });
+
+TEST_P(EachTemporary, ClearsTheTemporariesOfKilledSavesButNotThoseInUse) {
   TTempDir dir;
-  const std::string sig = dir / "sig.txt";
-  WriteBytes(sig, "a longer old text");
-  chmod(dir.Path.c_str(), 0555);
-  EXPECT_TRUE(ReplaceFileContent(sig, "short"));
+  const std::string sig = dir / "MYSIG.TXT";
+  WriteBytes(sig, "old");
+  WriteBytes(dir / ".zub-Ab12cD", std::string(1000, 'x'));  // left by a killed save
+  for (const char* notOurs : {".zub-Ab12c", ".zub-Ab12cDE", ".zub-Ab-2cD", "zub-Ab12cD"})
+    WriteBytes(dir / notOurs, "keep");
+  fs::create_directory(dir.Path / ".zub-Dir123");
+
+  TReplaceFile busy;  // another save, still running
+  ASSERT_TRUE(busy.Open(dir / "OTHER.TXT", TTemporary::Named));
+  busy.Write("other");
+
+  EXPECT_TRUE(ReplaceFileContent(sig, "new", GetParam()));
+  EXPECT_EQ(ReadBytes(sig), "new");
+  EXPECT_FALSE(fs::exists(dir.Path / ".zub-Ab12cD"));
+  for (const char* notOurs : {".zub-Ab12c", ".zub-Ab12cDE", ".zub-Ab-2cD", "zub-Ab12cD"})
+    EXPECT_EQ(ReadBytes(dir / notOurs), "keep") << notOurs;
+  EXPECT_TRUE(fs::is_directory(dir.Path / ".zub-Dir123"));
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 1);  // the running save's
+  EXPECT_TRUE(busy.Commit());
+  EXPECT_EQ(ReadBytes(dir / "OTHER.TXT"), "other");
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 0);
+}
+
+// A save killed at any moment leaves the old or the new file whole, and at most the one
+// temporary it was writing, which the next save clears.
+TEST_P(EachTemporary, KilledAtRandomMomentsLeavesOldOrNewAndNothingThatStays) {
+  TTempDir dir;
+  const std::string sig = dir / "MYSIG.TXT";
+  const std::string contents[2] = {std::string(8 << 20, 'a') + "\r\n", std::string(6 << 20, 'b') + "\r\n"};
+  WriteBytes(sig, "old\r\n");
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<int> delayUs(0, 30000);
+  for (int i = 0; i < 40; ++i) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(ReplaceFileContent(sig, contents[i % 2], GetParam()) ? 0 : 1);
+    usleep(static_cast<useconds_t>(delayUs(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string now = ReadBytes(sig);
+    ASSERT_TRUE(now == "old\r\n" || now == contents[0] || now == contents[1]) << "kill " << i << ": " << now.size() << " bytes";
+    ASSERT_LE(OwnTemporariesIn(dir.Path), 1) << "kill " << i;
+  }
+  EXPECT_TRUE(ReplaceFileContent(sig, "last\r\n", GetParam()));
+  EXPECT_EQ(ReadBytes(sig), "last\r\n");
+  EXPECT_EQ(EntriesIn(dir.Path), 1);
+}
+
+TEST(ReplaceFile, ALinkThatCannotBeResolvedIsRefusedAndLeftAsItWas) {
+  TTempDir dir;
+  fs::create_symlink("loop2", dir.Path / "loop1");
+  fs::create_symlink("loop1", dir.Path / "loop2");
+  fs::create_symlink("self", dir.Path / "self");
+  fs::create_symlink("ring", dir.Path / "ring");
+  fs::create_symlink("ring/MYSIG.TXT", dir.Path / "inring");
+  for (const char* name : {"loop1", "self", "ring/MYSIG.TXT", "inring"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ReplaceFileContent(dir / name, "new"));
+  }
+  EXPECT_EQ(fs::read_symlink(dir.Path / "loop1"), "loop2");
+  EXPECT_EQ(fs::read_symlink(dir.Path / "loop2"), "loop1");
+  EXPECT_EQ(fs::read_symlink(dir.Path / "self"), "self");
+  EXPECT_EQ(fs::read_symlink(dir.Path / "inring"), "ring/MYSIG.TXT");
+  EXPECT_EQ(EntriesIn(dir.Path), 5);
+}
+
+// ---- a writable file in a directory that takes no new file: overwritten in place ----
+
+namespace {
+
+// A directory the unprivileged user may enter but not create files in, holding `name` with
+// `content`, which that user may write.
+void PrepareInPlace(const fs::path& dir, const std::string& name, const std::string& content) {
+  const std::string file = (dir / name).string();
+  WriteBytes(file, content);
+  chmod(file.c_str(), 0640);
+  ASSERT_EQ(chown(file.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  chmod(dir.c_str(), 0555);
+}
+
+}  // namespace
+
+TEST(ReplaceFileInPlace, WritesTheNewContentWholeKeepingTheMode) {
+  struct TCase {
+    const char* Name;
+    std::string Old, New;
+  };
+  const TCase cases[] = {
+      {"shorter", std::string(500, 'o'), "new\r\n"},
+      {"longer", "old\r\n", std::string(70000, 'n')},
+      {"same length", "old\r\n", "new\r\n"},
+      {"empty", "old\r\n", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    PrepareInPlace(dir.Path, "MYSIG.TXT", c.Old);
+    const std::string sig = dir / "MYSIG.TXT";
+    EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(sig, c.New); }));
+    EXPECT_EQ(ReadBytes(sig), c.New);
+    EXPECT_EQ(ModeOf(sig), 0640u);
+    EXPECT_EQ(EntriesIn(dir.Path), 1);
+  }
+}
+
+TEST(ReplaceFileInPlace, AFullFileSystemRefusesTheSaveBeforeAnyOldByteChanges) {
+  TTempDir dir;
+  fs::create_directory(dir.Path / "small");
+  TSmallFileSystem small(dir / "small", 64);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason;
   chmod(dir.Path.c_str(), 0755);
-  EXPECT_EQ(ReadBytes(sig), "short");
+  const std::string old = std::string(490, 'o') + "\r\n";
+  PrepareInPlace(small.Path, "MYSIG.TXT", old);
+  small.Fill("filler");
+  const std::string sig = small.Path + "/MYSIG.TXT";
+
+  EXPECT_FALSE(RunUnprivileged([&] { return ReplaceFileContent(sig, std::string(5000, 'n')); }));
+  EXPECT_EQ(ReadBytes(sig), old);
+  // Content that fits the blocks the file already holds needs no new room.
+  EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(sig, "short\r\n"); }));
+  EXPECT_EQ(ReadBytes(sig), "short\r\n");
+}
+
+// ---- a path as long as the system allows, its directories included ----
+
+TEST(ReplaceFile, APathOfTheLongestLengthIsWrittenWhole) {
+  TTempDir dir;
+  TDeepPath deep(dir.Path, 4095);
+  EXPECT_EQ(deep.Relative.size(), 4095u);
+  EXPECT_TRUE(ReplaceFileContent(deep.Relative, "old"));
+  EXPECT_TRUE(ReplaceFileContent(deep.Relative, "new\r\n"));
+  EXPECT_EQ(deep.Read(), "new\r\n");
+  EXPECT_EQ(deep.EntriesBesideFile(), 1);
 }

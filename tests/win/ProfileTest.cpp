@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/Confinement.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,34 @@ TEST(ProfileWrite, WriteThatFailsHalfwayLeavesTheOldFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
   EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+// A ZUB.INI the user may write in a directory where the user may create no file (a shared
+// configuration, say) is edited in place: whole, or, when the disk has no room for the longer
+// text, not at all.
+TEST(ProfileWrite, InPlaceOnAFullDiskIsRefusedWithTheFileAsItWas) {
+  TTempDir dir;
+  fs::create_directory(dir / "small");
+  TSmallFileSystem small(dir / "small", 64);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason;
+  chmod(dir.Path.c_str(), 0755);
+  const std::string ini = small.Path + "/ZUB.INI";
+  const std::string content = "[Config]\r\nSigFile=MYSIG.TXT\r\nFontName=Courier\r\nFontSize=10\r\n" +
+                              std::string(3900, ';') + "\r\n";
+  WriteBytes(ini, content);
+  ASSERT_EQ(chown(ini.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+
+  EXPECT_TRUE(RunUnprivileged([&] { return WritePrivateProfileString("Config", "FontSize", "-13", ini.c_str()) != FALSE; }));
+  std::string edited = content;
+  edited.replace(edited.find("=10"), 3, "=-13");
+  EXPECT_EQ(ReadBytes(ini), edited);
+
+  small.Fill("filler");
+  EXPECT_FALSE(RunUnprivileged([&] {
+    return WritePrivateProfileString("Config", "SigFile", std::string(300, 's').c_str(), ini.c_str()) != FALSE;
+  }));
+  EXPECT_EQ(ReadBytes(ini), edited);
+  EXPECT_EQ(std::distance(fs::directory_iterator(small.Path), fs::directory_iterator()), 2);
 }
 
 TEST(ProfileWrite, SymbolicLinkWrittenThrough) {
