@@ -1,5 +1,5 @@
 // Our own temporaries beside a replaced file: named, locked while in use, cleared when stale.
-#include "OwnTemporaries.h"
+#include "win/OwnTemporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 #include <climits>
 #include <optional>
 
-#include "OwnTemporaries.h"
+#include "win/OwnTemporaries.h"
 
 namespace {
 
