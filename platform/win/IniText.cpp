@@ -9,7 +9,15 @@ std::size_t BodyStart(std::string_view text) {
   return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Blanks around names and values in the file: space, tab and vertical tab.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+// A section or key argument loses the spaces (only spaces) around it, reading and writing alike.
+std::string_view StripSpaces(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -130,12 +138,17 @@ bool IsWritableSection(std::string_view s) {
   return !s.empty() && Trim(s) == s && !HasLineBreakOrNul(s) && s.find(']') == s.npos;
 }
 
+// Beyond what cannot stand on one key line, a key beginning with ";" is refused although the
+// platform writes it: the line would read as a comment, and the value would be lost to every
+// later read.
 bool IsWritableKey(std::string_view k) {
   return !k.empty() && Trim(k) == k && !HasLineBreakOrNul(k) && k.find('=') == k.npos &&
          k.front() != '[' && k.front() != ';';
 }
 
-// The value as it goes into the file, so that reading gives back exactly `value`.
+// The value as it goes into the file, so that reading gives back exactly `value`. The platform
+// writes a value as it is; then blanks at its ends would be trimmed away and its own outer
+// quotes stripped on the next read, so such a value is put inside double quotes instead.
 std::string EncodeValue(std::string_view value) {
   const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                       value.back() == value.front();
@@ -152,6 +165,8 @@ bool EndsUnterminated(std::string_view text) {
 
 std::optional<std::string_view> IniFindValue(std::string_view text, std::string_view section,
                                              std::string_view key) {
+  section = StripSpaces(section);
+  key = StripSpaces(key);
   const TPlace place = Locate(text, section, key, true);
   if (!place.KeyFound) return std::nullopt;
   std::string_view value = text.substr(place.KeyLine.ValueBegin,
@@ -165,15 +180,29 @@ std::optional<std::string_view> IniFindValue(std::string_view text, std::string_
 UINT IniIntValue(std::string_view value) {
   std::size_t i = 0;
   const bool negative = !value.empty() && value[0] == '-';
-  if (negative) ++i;
+  if (!value.empty() && (value[0] == '-' || value[0] == '+')) ++i;
+  UINT base = 10;
+  if (value.size() > i + 1 && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
   UINT n = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-    n = n * 10u + static_cast<UINT>(value[i] - '0');
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    UINT digit;
+    if (c >= '0' && c <= '9') digit = static_cast<UINT>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<UINT>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<UINT>(c - 'A' + 10);
+    else break;
+    n = n * base + digit;
+  }
   return negative ? 0u - n : n;
 }
 
 std::optional<std::string> IniSetValue(std::string_view text, std::string_view section,
                                        std::string_view key, std::string_view value) {
+  section = StripSpaces(section);
+  key = StripSpaces(key);
   if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreakOrNul(value))
     return std::nullopt;
   const std::string encoded = EncodeValue(value);
@@ -190,6 +219,8 @@ std::optional<std::string> IniSetValue(std::string_view text, std::string_view s
     out.append(text.substr(0, place.KeyLine.ValueBegin));
     out.append(encoded);
     out.append(text.substr(place.KeyLine.ValueEnd));
+    // A replaced value on a last line that had no line end gets one.
+    if (place.KeyLine.Next == place.KeyLine.End) out += "\r\n";
   } else {
     const TLine& after = place.LastKey;
     out.append(text.substr(0, after.Next));
@@ -201,13 +232,13 @@ std::optional<std::string> IniSetValue(std::string_view text, std::string_view s
 }
 
 std::string IniDeleteKey(std::string_view text, std::string_view section, std::string_view key) {
-  const TPlace place = Locate(text, section, key, true);
+  const TPlace place = Locate(text, StripSpaces(section), StripSpaces(key), true);
   if (!place.KeyFound) return std::string(text);
   return std::string(text.substr(0, place.KeyLine.Begin)).append(text.substr(place.KeyLine.Next));
 }
 
 std::string IniDeleteSection(std::string_view text, std::string_view section) {
-  const TPlace place = Locate(text, section, std::nullopt, false);
+  const TPlace place = Locate(text, StripSpaces(section), std::nullopt, false);
   if (!place.SectionFound) return std::string(text);
   return std::string(text.substr(0, place.Header.Begin)).append(text.substr(place.SectionEnd));
 }

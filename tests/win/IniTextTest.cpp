@@ -21,6 +21,9 @@ const TReadCase ReadCases[] = {
     {"section and key names ignore case", "[config]\r\nBOXTYPE=102\r\n", "CONFIG", "boxtype", "102"},
     {"names of the ANSI code page ignore case", "[\xC4rger]\r\n\xD6l=1\r\n", "\xE4rger", "\xF6l", "1"},
     {"blanks around key and value", "[Config]\r\n \t Key \t= \t a b \t\r\n", "Config", "Key", "a b"},
+    {"vertical tabs are blanks too", "[\vConfig\v]\r\n\vKey\v=\va\vb\v\r\n", "Config", "Key", "a\vb"},
+    {"spaces around the arguments are ignored", "[Config]\r\nKey=v\r\n", "  Config ", " Key  ", "v"},
+    {"tabs around the arguments are not", "[Config]\r\nKey=v\r\n", "Config", "\tKey", std::nullopt},
     {"blanks before and inside the brackets", "  [ Config ]\r\nKey=v\r\n", "Config", "Key", "v"},
     {"the rest of a section line does not count", "[Config] ; more]\r\nKey=v\r\n", "Config", "Key", "v"},
     {"a section name ends at the first bracket", "[Con]fig]\r\nKey=v\r\n", "Con", "Key", "v"},
@@ -78,7 +81,18 @@ TEST(IniTextRead, IntegerRules) {
       {"0", 0},
       {"007", 7},
       {"abc", 0},
-      {"+5", 0},
+      {"+5", 5},
+      {"+1", 1},
+      {"+-1", 0},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"-0x10", static_cast<UINT>(-16)},
+      {"+0x10", 16},
+      {"0x", 0},
+      {"0x1G", 1},
+      {"0xFFFFFFFF", 4294967295u},
+      {"0x100000001", 1},  // hexadecimal wraps too
+      {"019", 19},         // a leading zero is no octal
       {"-", 0},
       {"- 5", 0},
       {" 5", 0},  // values arrive trimmed: a blank here is no digit
@@ -129,6 +143,15 @@ const TWriteCase WriteCases[] = {
      "[Config]\r\n  Key = new \t\r\n"},
     {"an existing quoted value is replaced whole", "[Config]\r\nKey=\"old\"\r\n", "Config", "Key", "new",
      "[Config]\r\nKey=new\r\n"},
+    {"a replaced value on an unterminated last line is ended", "[Config]\r\nA=1\r\nKey=old", "Config", "Key",
+     "new", "[Config]\r\nA=1\r\nKey=new\r\n"},
+    {"so are the blanks after it", "[Config]\nKey=old \t", "Config", "Key", "new", "[Config]\nKey=new \t\r\n"},
+    {"spaces around the arguments are stripped", "[Config]\r\nA=1\r\n", " Config ", "  Key ", "v",
+     "[Config]\r\nA=1\r\nKey=v\r\n"},
+    {"a new section's name without its spaces", "", "  New ", " Key", "v", "[New]\r\nKey=v\r\n"},
+    {"an existing key found through spaced arguments", "[Config]\r\nKey=1\r\n", " Config", "Key ", "2",
+     "[Config]\r\nKey=2\r\n"},
+    {"a value with vertical tabs at its ends is quoted", "", "Config", "Key", "\va\v", "[Config]\r\nKey=\"\va\v\"\r\n"},
     {"an existing empty value", "[Config]\r\nKey=\r\n", "Config", "Key", "v", "[Config]\r\nKey=v\r\n"},
     {"only the first of duplicate keys changes", "[Config]\r\nKey=1\r\nKey=2\r\n", "Config", "Key", "3",
      "[Config]\r\nKey=3\r\nKey=2\r\n"},
@@ -154,7 +177,7 @@ TEST(IniTextWrite, ByteExactTableOfCases) {
 }
 
 TEST(IniTextWrite, WhatIsWrittenReadsBackAsWritten) {
-  const char* values[] = {"", "plain", "C:\\ZUB\\ZUBADR.TXT", " lead", "trail ", "\ttab\t", "'q'", "\"q\"",
+  const char* values[] = {"", "plain", "C:\\ZUB\\ZUBADR.TXT", " lead", "trail ", "\ttab\t", "\vvt\v", "'q'", "\"q\"",
                           "\"", "'", "\"\"", "a=b", ";x", "[x]", "-13", "\xE4\xF6\xFC"};
   const std::string starts[] = {"", "[Config]\r\nKey=old\r\n", "[Config]\nA=1", "\xEF\xBB\xBF", "x\r[Config]\r"};
   for (const std::string& start : starts) {
@@ -181,8 +204,9 @@ TEST(IniTextWrite, RefusesWhatCannotBeOneLine) {
       {"Config", "Key", "a\r\nEvil=1"}, {"Config", "Key", "a\nb"},  {"Config", "Key", "a\rb"},
       {"Config", "Key", std::string("a\0b", 3)},
       {"Config", "K=y", "v"},           {"Config", "", "v"},        {"Config", ";Key", "v"},
-      {"Config", "[Key", "v"},          {"Config", " Key", "v"},    {"Con]fig", "Key", "v"},
-      {"", "Key", "v"},                 {"Con\nfig", "Key", "v"},
+      {"Config", "[Key", "v"},          {"Config", "\tKey", "v"},   {"Con]fig", "Key", "v"},
+      {"", "Key", "v"},                 {"Con\nfig", "Key", "v"},  {"   ", "Key", "v"},
+      {"Config", "  ", "v"},            {"Config", " ;Key", "v"},   {"Config", "Key\v", "v"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Section) + "/" + c.Key + "/" + c.Value);

@@ -81,7 +81,7 @@ TEST(ProfileRead, Integers) {
   const std::string ini = dir / "ZUB.INI";
   WriteBytes(ini,
              "[Config]\nBoxType=102abc\nFontSize=-13\nWord=abc\nEmpty=\nQuoted=\"105\"\nHuge=4294967297\n"
-             "Spaced =  42  \n");
+             "Spaced =  42  \n\vLeadingNL\v=\v+1\v\nHex=0x1F\n");
   struct TCase {
     const char* Key;
     int Default;
@@ -92,7 +92,8 @@ TEST(ProfileRead, Integers) {
       {"Word", 5, 0},          {"Empty", 5, 5},
       {"Missing", -7, static_cast<UINT>(-7)},
       {"Quoted", 0, 105},      {"Huge", 0, 1},
-      {"Spaced", 0, 42},
+      {"Spaced", 0, 42},       {"LeadingNL", 0, 1},
+      {"Hex", 0, 31},          {" Hex  ", 0, 31},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Key);
