@@ -86,14 +86,16 @@ void TZUBWindow::EndUnseenStartup() {
 // Loads the address lines and one quote record; an empty list ends the start-up with its
 // message, and the window stays open for the user.
 bool TZUBWindow::LoadDataAtStartup() {
-  if (LoadAddressFile() == TLoadResult::TooLarge) return StopTooLarge(AddressPath);
+  LoadedTooLarge[AddressPath] = LoadAddressFile() == TLoadResult::TooLarge;
+  if (LoadedTooLarge[AddressPath]) return StopTooLarge(AddressPath);
   if (!AddressLines) {
-    MessageBox("Cant find address file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+    ShowMissingData(TMissingBlock::Address);
     return false;
   }
-  if (LoadQuoteFile(*this) == TLoadResult::TooLarge) return StopTooLarge(QuotePath);
+  LoadedTooLarge[QuotePath] = LoadQuoteFile(*this) == TLoadResult::TooLarge;
+  if (LoadedTooLarge[QuotePath]) return StopTooLarge(QuotePath);
   if (!QuoteLines) {
-    MessageBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+    ShowMissingData(TMissingBlock::Quote);
     return false;
   }
   return true;
@@ -114,6 +116,18 @@ bool TZUBWindow::StopTooLarge(int entry) {
 
 void TZUBWindow::ShowTooLarge(int entry) {
   ShowPathFailure(*this, entry == AddressPath ? AddressTooLargeText : QuoteTooLargeText, DataPaths[entry]);
+}
+
+// The start-up's message for a data file that gave no lines (or too many); a save without that
+// block says the same.
+void TZUBWindow::ShowMissingData(TMissingBlock block) {
+  const int entry = block == TMissingBlock::Address ? AddressPath : QuotePath;
+  if (block != TMissingBlock::None && LoadedTooLarge[entry])
+    ShowTooLarge(entry);
+  else if (block == TMissingBlock::Address)
+    MessageBox("Cant find address file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  else if (block == TMissingBlock::Quote)
+    MessageBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
 }
 
 // Makes the display font from the stored face and height and fills the font dialog's record

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/QuoteRecord.h"
+#include "engine/Signature.h"
 #include "owl/Font.h"
 #include "owl/Window.h"
 
@@ -46,9 +47,15 @@ private:
   bool PrintSignature();
   void EndUnseenStartup();
   void ShowSaveFailure(const std::string& path);
+  void ShowMissingData(TMissingBlock block);
   void NoteSaved(const std::string& path);
 
   std::string SaveFailedPath;  // the signature file a paint could not write
   bool ClosesAfterAutomaticRun = false;
+  // The block whose absence kept a paint from saving; None when the write itself failed.
+  TMissingBlock SaveRefusedFor = TMissingBlock::None;
+  // Whether the last load found the address file (AddressPath) or the quote (QuotePath) too
+  // large, so that a save refused for want of it names the same reason.
+  bool LoadedTooLarge[2] = {false, false};
 };
 

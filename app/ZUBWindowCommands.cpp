@@ -48,9 +48,13 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
       FontChanged = 0;
     }
   }
-  if (!ComposeSignature(dc, SaveRequested, *this)) {
+  // A save without the address or the quote writes nothing (the composer sees to it); the
+  // start-up's message says why.
+  const TMissingBlock missing = SaveRequested ? MissingBlock() : TMissingBlock::None;
+  if (!ComposeSignature(dc, SaveRequested, *this) || missing != TMissingBlock::None) {
     // Never a modal box inside a paint: say it once the paint has ended.
     SaveFailedPath = DataPaths[SignaturePath];
+    SaveRefusedFor = missing;
     SetStatusText("");
     PostMessage(WM_COMMAND, CM_SAVEFAILED);
   } else if (SaveRequested) {
@@ -77,8 +81,10 @@ void TZUBWindow::CmSaveSigFile() {
 
 void TZUBWindow::CmGetNewQuote() {
   FreeLineLists();
-  if (LoadAddressFile() == TLoadResult::TooLarge) ShowTooLarge(AddressPath);
-  if (LoadQuoteFile(*this) == TLoadResult::TooLarge) ShowTooLarge(QuotePath);
+  LoadedTooLarge[AddressPath] = LoadAddressFile() == TLoadResult::TooLarge;
+  if (LoadedTooLarge[AddressPath]) ShowTooLarge(AddressPath);
+  LoadedTooLarge[QuotePath] = LoadQuoteFile(*this) == TLoadResult::TooLarge;
+  if (LoadedTooLarge[QuotePath]) ShowTooLarge(QuotePath);
   SaveRequested = 0;
   Invalidate(true);
 }
@@ -134,4 +140,10 @@ void TZUBWindow::CmAbout() {
 
 void TZUBWindow::CmExit() { CloseWindow(0); }
 
-void TZUBWindow::CmSaveFailed() { ShowSaveFailure(SaveFailedPath); }
+void TZUBWindow::CmSaveFailed() {
+  if (SaveRefusedFor != TMissingBlock::None)
+    ShowMissingData(SaveRefusedFor);
+  else
+    ShowSaveFailure(SaveFailedPath);
+  SaveRefusedFor = TMissingBlock::None;
+}

@@ -164,7 +164,15 @@ std::string RecordLine(const TQuoteRecord& window) {
          std::to_string(window.RecordCount) + " ... >";
 }
 
+TMissingBlock MissingBlock() {
+  if (!AddressLines) return TMissingBlock::Address;
+  if (!QuoteLines) return TMissingBlock::Quote;
+  return TMissingBlock::None;
+}
+
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
+  // A signature without its address or its quote would replace a whole one with an empty frame.
+  if (MissingBlock() != TMissingBlock::None) save = 0;
   TEXTMETRIC tm{};
   const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
   const int x = Margin;

@@ -35,6 +35,11 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
 // The preview's closing line naming the chosen record; never written to the file.
 std::string RecordLine(const TQuoteRecord& window);
 
+// The block a signature cannot do without that is empty (the address lines first): a start-up
+// that could not load its data, or a new quote drawn from files that have gone.
+enum class TMissingBlock { None, Address, Quote };
+TMissingBlock MissingBlock();
+
 // Draws the signature of AddressLines and QuoteLines in the layout BoxType at x = 10 from
 // y = 10, one row per line of the surface's line height (15 when it has no text metrics):
 // the leading-blank marker when LeadingNL is set, the layout's lines, an empty row and the
@@ -42,5 +47,6 @@ std::string RecordLine(const TQuoteRecord& window);
 // with an empty line when LeadingNL is set and then the layout's lines, each ending in CR LF,
 // written through one buffer. The file is replaced whole or not at all. Returns false only when a requested save failed:
 // when the file cannot be prepared nothing is drawn; when the final write fails the drawing
-// stands and the old file is left as it was.
+// stands and the old file is left as it was. While a block is missing (MissingBlock) nothing is
+// saved and the file is not touched: the caller says why, as the start-up did.
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window);

@@ -13,8 +13,8 @@ constexpr int CM_SAVESIGFILE = 152;
 constexpr int CM_GETNEWQUOTE = 153;
 constexpr int CM_CONFIGURE = 154;
 constexpr int CM_ABOUT = 155;
-// Posted by a paint whose save failed: the main window shows the message once the paint
-// has ended. No menu item carries it.
+// Posted by a paint whose save failed or was refused (no address or no quote loaded): the main
+// window shows the message once the paint has ended. No menu item carries it.
 constexpr int CM_SAVEFAILED = 199;
 
 // Controls of the template "OPTDIALOG" besides the layout choices (101 to 107).

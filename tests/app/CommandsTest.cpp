@@ -391,6 +391,83 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
   EXPECT_EQ(script.Taken(), 1u);
 }
 
+// A save while the address or the quote is missing (a start-up that stopped, or a new quote
+// drawn from files that have gone) writes nothing and shows the start-up's message again.
+struct TMissingDataCase {
+  const char* Name;
+  std::int16_t Mode;
+  bool AddressFile, QuoteFile;  // present at start-up
+  bool RemoveQuotesThenNewQuote;
+  const char* Message;
+};
+
+void PrintTo(const TMissingDataCase& c, std::ostream* os) { *os << c.Name; }
+
+const char* const NoAddressText = "Cant find address file,\nPlease check configuration";
+const char* const NoQuoteText = "Cant find quote file,\nPlease check configuration";
+
+const TMissingDataCase MissingDataCases[] = {
+    {"NoAddressInteractive", RunInteractive, false, true, false, NoAddressText},
+    {"NoQuoteAuto", RunAuto, true, false, false, NoQuoteText},
+    {"NoAddressSilent", RunSilent, false, true, false, NoAddressText},
+    {"QuoteFileGoneBeforeANewQuote", RunInteractive, true, true, true, NoQuoteText},
+};
+
+class SaveWithoutData : public testing::TestWithParam<std::tuple<TMissingDataCase, bool>> {};
+
+TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
+  const auto& [c, byKey] = GetParam();
+  TWorkDir dir;
+  dir.WriteSettings(BoxPlusMinus, 0);
+  dir.WriteData();
+  if (!c.AddressFile) std::filesystem::remove(dir / "ZUBADR.TXT");
+  if (!c.QuoteFile) std::filesystem::remove(dir / "ZUBDATA.TXT");
+  dir.Write("MYSIG.TXT", "a whole old signature\r\n");
+  const bool startFails = !c.AddressFile || !c.QuoteFile;
+  TModalScript script;
+  if (startFails) script.ExpectBox(c.Message, "ZUB Startup", MB_ICONSTOP);
+  TZUBWindow* window = nullptr;
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    EXPECT_EQ(m.Text, c.Message);
+    EXPECT_EQ(m.Title, "ZUB Startup");
+    EXPECT_EQ(m.Flags, MB_ICONSTOP);
+    AcceptModal(m);
+    if (window) window->PostMessage(WM_CLOSE);
+  });
+  EXPECT_EQ(RunProgram(c.Mode, [&](TZUBWindow& w) {
+              window = &w;
+              w.PaintNow();  // the first paint, unless the start-up's box let it run already
+              if (c.RemoveQuotesThenNewQuote) {
+                std::filesystem::remove(dir / "ZUBDATA.TXT");
+                w.SendCommand(CM_GETNEWQUOTE);
+                ASSERT_EQ(QuoteLines, nullptr);
+              }
+              if (byKey) {
+                auto* widget = static_cast<QWidget*>(w.GetNativeWidget());
+                ASSERT_NE(widget, nullptr);
+                widget->activateWindow();
+                QApplication::setActiveWindow(widget);
+                QTest::keyClick(widget, Qt::Key_S, Qt::ControlModifier);
+              } else {
+                w.SendCommand(CM_SAVESIGFILE);
+              }
+              EXPECT_EQ(SaveRequested, 1);
+              ASSERT_TRUE(w.PaintNow());
+              EXPECT_EQ(SaveRequested, 0);
+              EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
+              // The message loop shows the box next, and its step closes the window.
+            }),
+            0);
+  EXPECT_EQ(script.Seen(), startFails ? 2u : 1u);
+  EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutData,
+                         testing::Combine(testing::ValuesIn(MissingDataCases), testing::Bool()),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).Name) + (std::get<1>(p.param) ? "_CtrlS" : "_Menu");
+                         });
+
 // Exit and the system's close end the program at once, without a question.
 class Closing : public testing::TestWithParam<int> {};
 

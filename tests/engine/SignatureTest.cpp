@@ -115,6 +115,39 @@ TEST_F(Signature, EmptyBlocksAddNoLinesAndWidthComesFromTheOthers) {
   }
 }
 
+// Without its address or its quote a signature is never saved: the old file stays whole and a
+// missing one is not made, though the preview is drawn.
+TEST_F(Signature, NoSaveWhileABlockIsMissing) {
+  const struct {
+    TLines Address, Quote;
+    TMissingBlock Missing;
+  } cases[] = {
+      {{}, {"Good day"}, TMissingBlock::Address},
+      {{"Bonn"}, {}, TMissingBlock::Quote},
+      {{}, {}, TMissingBlock::Address},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {true, false}) {
+      Use(c.Address, c.Quote);
+      if (existing) {
+        WriteBytes(SigPath(), "old\r\n");
+      } else {
+        fs::remove(SigPath());
+      }
+      EXPECT_EQ(MissingBlock(), c.Missing);
+      TRecordingDC dc;
+      EXPECT_TRUE(ComposeSignature(dc, 1, Window));
+      EXPECT_FALSE(dc.Calls.empty());
+      EXPECT_EQ(fs::exists(SigPath()), existing);
+      if (existing) {
+        EXPECT_EQ(ReadBytes(SigPath()), "old\r\n");
+      }
+    }
+  }
+  Use({"Bonn"}, {"Good day"});
+  EXPECT_EQ(MissingBlock(), TMissingBlock::None);
+}
+
 // The record line stands one empty row below the layout: y = 10 + (p + q + 4) * L for the
 // PlusMinus box; the leading-blank marker takes the first row and moves everything down.
 TEST_F(Signature, MarkerAndRecordLineRows) {
