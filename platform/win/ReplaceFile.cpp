@@ -112,8 +112,9 @@ void TReplaceFile::Discard() {
   TempName.clear();
   if (DirFd >= 0) ::close(DirFd);
   DirFd = -1;
-  Content.clear();
-  Content.shrink_to_fit();
+  std::string().swap(Content);
+  Written = 0;
+  Failed = false;
   Way = TWay::None;
 }
 
@@ -163,7 +164,7 @@ bool TReplaceFile::Open(const std::string& hostPath, TTemporary temporary) {
 // so that another run's clearing leaves it alone once it has a name.
 bool TReplaceFile::OpenTemporary(TTemporary temporary, bool exists, const struct stat& st) {
   if (temporary == TTemporary::Unnamed) {
-    Fd = openat(DirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    Fd = openat(DirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (Fd >= 0) {
       (void)flock(Fd, LOCK_EX | LOCK_NB);
       TakeModeOf(Fd, exists, st);
@@ -180,7 +181,15 @@ bool TReplaceFile::OpenTemporary(TTemporary temporary, bool exists, const struct
 }
 
 void TReplaceFile::Write(std::string_view bytes) {
-  if (Way != TWay::None) Content.append(bytes);
+  if (Way == TWay::None || Failed) return;
+  if (Way != TWay::InPlace) {
+    Failed = !WriteAll(Fd, bytes);
+    Written += bytes.size();
+  } else if (Content.size() + bytes.size() > InPlaceLimit) {
+    Failed = true;  // too much to hold for one safe write: the save is refused
+  } else {
+    Content.append(bytes);
+  }
 }
 
 bool TReplaceFile::Commit() {
@@ -189,45 +198,56 @@ bool TReplaceFile::Commit() {
     case TWay::None:
       break;
     case TWay::Special:
-      ok = WriteAll(Fd, Content);
+      ok = !Failed;
       ok = (::close(Fd) == 0) && ok;
       Fd = -1;
       break;
     case TWay::Unnamed:
     case TWay::Named:
-      ok = CommitByRename();
+      ok = !Failed && CommitByRename();
       break;
     case TWay::InPlace:
-      ok = CommitInPlace();
+      ok = !Failed && CommitInPlace();
       break;
   }
   Discard();
   return ok;
 }
 
-// Writes the content to the temporary, gives an unnamed one a name of ours, and renames it over
-// the target. A run killed before the rename leaves at most that name, which the next save
-// clears.
+// Gives an unnamed temporary a name of ours and renames the temporary over the target. A run
+// killed before the rename leaves at most that name, which the next save clears.
 bool TReplaceFile::CommitByRename() {
-  if (!WriteAll(Fd, Content) || fsync(Fd) != 0) return false;
-  if (Way == TWay::Unnamed && !LinkUnnamed(TempName)) {
-    // No way to name an unnamed file here (no /proc, no privilege): a named temporary then.
-    struct stat st;
-    const bool exists = fstatat(DirFd, BaseName.c_str(), &st, 0) == 0;
-    ::close(Fd);
-    Fd = CreateOwnTemporary(DirFd, TempName);
-    if (Fd < 0) return false;
-    TakeModeOf(Fd, exists, st);
-    if (!WriteAll(Fd, Content) || fsync(Fd) != 0) return false;
-  }
-  if (::close(Fd) != 0) {
-    Fd = -1;
-    return false;
-  }
+  if (fsync(Fd) != 0) return false;
+  if (Way == TWay::Unnamed && !LinkUnnamed(TempName) && !CopyToNamed()) return false;
+  const bool closed = ::close(Fd) == 0;
   Fd = -1;
-  if (renameat(DirFd, TempName.c_str(), DirFd, BaseName.c_str()) != 0) return false;
+  if (!closed || renameat(DirFd, TempName.c_str(), DirFd, BaseName.c_str()) != 0) return false;
   TempName.clear();
   return true;
+}
+
+// Where an unnamed file cannot be named (no /proc, no privilege), its content goes to a named
+// temporary instead.
+bool TReplaceFile::CopyToNamed() {
+  struct stat st;
+  const bool exists = fstatat(DirFd, BaseName.c_str(), &st, 0) == 0;
+  const int unnamed = Fd;
+  Fd = CreateOwnTemporary(DirFd, TempName);
+  if (Fd < 0) {
+    ::close(unnamed);
+    return false;
+  }
+  TakeModeOf(Fd, exists, st);
+  off_t from = 0;
+  std::size_t left = Written;
+  while (left > 0) {
+    const ssize_t n = copy_file_range(unnamed, &from, Fd, nullptr, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(unnamed);
+  return left == 0 && fsync(Fd) == 0;
 }
 
 // A link cannot replace an existing name, so the unnamed file gets a fresh name of our own,

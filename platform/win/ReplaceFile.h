@@ -18,6 +18,10 @@ public:
   // one, else as a named temporary. Tests choose Named to take the second way everywhere.
   enum class TTemporary { Unnamed, Named };
 
+  // The most an in-place save holds (with as much of the old bytes, to undo a failed write):
+  // far more than any signature, well within the program's memory bound.
+  static constexpr std::size_t InPlaceLimit = std::size_t{16} << 20;
+
   TReplaceFile() = default;
   TReplaceFile(const TReplaceFile&) = delete;
   TReplaceFile& operator=(const TReplaceFile&) = delete;
@@ -29,7 +33,9 @@ public:
   // directory does not exist or cannot take it. Temporaries that killed saves left in the
   // target's directory are cleared here.
   bool Open(const std::string& hostPath, TTemporary temporary = TTemporary::Unnamed);
-  // Collects the content; nothing reaches the file system before Commit.
+  // Adds to the content, which reaches its place only at Commit. Where the target is to be
+  // overwritten in place, the content is held until then, up to InPlaceLimit bytes; more is a
+  // save refused.
   void Write(std::string_view bytes);
   // Puts the content in place in one write, keeping the target's permission bits (a new file
   // gets 0666 less the umask). False, with the target byte for byte as it was, when anything
@@ -44,15 +50,18 @@ private:
   bool OpenTemporary(TTemporary temporary, bool exists, const struct stat& st);
   bool CommitByRename();
   bool LinkUnnamed(std::string& name);
+  bool CopyToNamed();
   bool CommitInPlace();
 
   std::string Target;    // the final target of any symbolic links
   std::string BaseName;  // its last name, within DirFd
   std::string TempName;  // the named temporary, within DirFd
-  std::string Content;
+  std::string Content;   // what an in-place save writes at Commit
+  std::size_t Written = 0;  // bytes written to the temporary so far
   int DirFd = -1;
   int Fd = -1;
   TWay Way = TWay::None;
+  bool Failed = false;
 };
 
 // Replaces the file's content with `bytes` through TReplaceFile.

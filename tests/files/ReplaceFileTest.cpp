@@ -228,6 +228,12 @@ TEST(ReplaceFileInPlace, WritesTheNewContentWholeKeepingTheMode) {
     EXPECT_EQ(ModeOf(sig), 0640u);
     EXPECT_EQ(EntriesIn(dir.Path), 1);
   }
+  // More than an in-place save may hold for one safe write: refused, the old file whole.
+  TTempDir dir;
+  PrepareInPlace(dir.Path, "MYSIG.TXT", "old\r\n");
+  const std::string sig = dir / "MYSIG.TXT";
+  EXPECT_FALSE(RunUnprivileged([&] { return ReplaceFileContent(sig, std::string(TReplaceFile::InPlaceLimit + 1, 'n')); }));
+  EXPECT_EQ(ReadBytes(sig), "old\r\n");
 }
 
 TEST(ReplaceFileInPlace, AFullFileSystemRefusesTheSaveBeforeAnyOldByteChanges) {
