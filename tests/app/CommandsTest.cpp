@@ -417,24 +417,24 @@ class SaveWithoutData : public testing::TestWithParam<std::tuple<TMissingDataCas
 
 TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
   const auto& [c, byKey] = GetParam();
-  TWorkDir dir;
+  TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   if (!c.AddressFile) std::filesystem::remove(dir / "ZUBADR.TXT");
   if (!c.QuoteFile) std::filesystem::remove(dir / "ZUBDATA.TXT");
   dir.Write("MYSIG.TXT", "a whole old signature\r\n");
   const bool startFails = !c.AddressFile || !c.QuoteFile;
-  TModalScript script;
+  ModalScript script;
   if (startFails) script.ExpectBox(c.Message, "ZUB Startup", MB_ICONSTOP);
   TZUBWindow* window = nullptr;
-  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+  script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
     EXPECT_EQ(m.Text, c.Message);
     EXPECT_EQ(m.Title, "ZUB Startup");
     EXPECT_EQ(m.Flags, MB_ICONSTOP);
-    AcceptModal(m);
+    ModalScript::Accept(m);
     if (window) window->PostMessage(WM_CLOSE);
   });
-  EXPECT_EQ(RunProgram(c.Mode, [&](TZUBWindow& w) {
+  EXPECT_EQ(RunZub(c.Mode, [&](TZUBWindow& w) {
               window = &w;
               w.PaintNow();  // the first paint, unless the start-up's box let it run already
               if (c.RemoveQuotesThenNewQuote) {
@@ -458,7 +458,7 @@ TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
               // The message loop shows the box next, and its step closes the window.
             }),
             0);
-  EXPECT_EQ(script.Seen(), startFails ? 2u : 1u);
+  EXPECT_EQ(script.Taken(), startFails ? 2u : 1u);
   EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
 }
 
