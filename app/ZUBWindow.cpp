@@ -61,7 +61,7 @@ void TZUBWindow::SetupWindow() {
       MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
   }
 
-  LoadSettings();
+  for (const TSettingKey* key : LoadSettings()) ShowStoredPathTooLong(*this, *key);
   const bool loaded = LoadDataAtStartup();
   // The preview font is made whatever the data files' state, so that the signature shows in
   // it once the files are put right.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int DataPathSize = 256;  // 255 characters and the terminator
+// The longest path the system takes, 4,095 bytes, and the terminator. A longer path is refused
+// where it comes in, never cut into another name.
+constexpr int DataPathSize = 4096;
 enum { AddressPath = 0, QuotePath = 1, SignaturePath = 2 };
 
 extern char DataPaths[3][DataPathSize];  // address, quote and signature file paths

@@ -15,7 +15,7 @@ TOpenSaveDialog::TData FileDialogData(OFN_PATHMUSTEXIST,
                                       nullptr, nullptr, nullptr, FileDialogMaxPath);
 
 const char* const PathTooLongText =
-    "Path too long (more than 255 characters), please choose another file!";
+    "Path too long (more than 4095 bytes), please choose another file!";
 
 namespace {
 
@@ -34,14 +34,16 @@ const TResponseEntry<TConfigDialog> ResponseTable[] = {
     {IDC_AUTOSPACE, &TConfigDialog::CmAutoSpace},
 };
 
-// One path setting into its edit control and its DataPaths entry.
-void LoadPath(TEdit* edit, int entry) {
+// One path setting into its edit control and its DataPaths entry; false, with both empty, for
+// a stored path too long to be one.
+bool LoadPath(TEdit* edit, int entry) {
   static_assert(AdressDataKey.BufferSize == DataPathSize && QuoteDataKey.BufferSize == DataPathSize &&
                 SigFileKey.BufferSize == DataPathSize);
   char path[DataPathSize];
-  ReadSettingText(*DataPathKeys[entry], path);
+  const bool whole = ReadSettingPath(*DataPathKeys[entry], path);
   edit->SetText(path);
   std::strcpy(DataPaths[entry], path);
+  return whole;
 }
 
 void TakeText(const TEdit* edit, char (&path)[DataPathSize]) {
@@ -98,9 +100,13 @@ void TConfigDialog::SetupWindow() {
   LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
   AutoSpaceBox->SetCheck(LeadingNL != 0 ? BF_CHECKED : BF_UNCHECKED);
 
-  LoadPath(AddressEdit, AddressPath);
-  LoadPath(QuotesEdit, QuotePath);
-  LoadPath(SignatureEdit, SignaturePath);
+  TEdit* edits[] = {AddressEdit, QuotesEdit, SignatureEdit};
+  for (int entry = AddressPath; entry <= SignaturePath; ++entry)
+    if (!LoadPath(edits[entry], entry)) ShowStoredPathTooLong(*this, *DataPathKeys[entry]);
+}
+
+void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key) {
+  ShowPathFailure(owner, StoredPathTooLongText, StoredPathTitle(key).c_str());
 }
 
 void ShowPathFailure(TWindow& owner, const char* text, const char* path) {

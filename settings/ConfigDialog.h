@@ -6,10 +6,11 @@
 #include "owl/CommonDialogs.h"
 #include "owl/Controls.h"
 #include "owl/Dialog.h"
+#include "settings/SettingsKeys.h"
 
-// The file name buffer of FileDialogData: room for a path of 255 characters, as much as the
-// path edits and the settings hold.
-constexpr int FileDialogMaxPath = 256;
+// The file name buffer of FileDialogData: room for a path of 4,095 bytes, as much as the path
+// edits and the settings hold.
+constexpr int FileDialogMaxPath = 4096;
 
 // Shared by the three Browse buttons for the whole run: the next file dialog starts from the
 // file chosen last with any of them.
@@ -25,6 +26,10 @@ inline constexpr const char* CantWriteOutputText = "Cant write to output file!";
 // A stop box owned by `owner` saying that a file failed, titled with the path as typed (shown
 // as text: a name in UTF-8 as its characters).
 void ShowPathFailure(TWindow& owner, const char* text, const char* path);
+
+// A stop box owned by `owner` saying that the path stored under `key` is too long to be used,
+// titled with the key and the path's beginning.
+void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key);
 
 class TConfigDialog : public TDialog {
 public:

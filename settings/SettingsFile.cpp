@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/SharedState.h"
@@ -36,12 +37,34 @@ bool WriteSettingInt(const TSettingKey& key, int value) {
 
 bool SettingsFileExists() { return FileAccess(SettingsExistsName, ACCESS_EXISTS) == 0; }
 
-void LoadSettings() {
+bool ReadSettingPath(const TSettingKey& key, char* path) {
+  // One byte more than a path may have tells a path that fits from one that was cut.
+  std::string whole(static_cast<std::size_t>(key.BufferSize) + 1, '\0');
+  const int n = GetPrivateProfileString(key.Section, key.Name, key.DefaultText, whole.data(),
+                                        key.BufferSize + 1, SettingsFileName);
+  const bool fits = n < key.BufferSize;
+  std::memcpy(path, whole.data(), fits ? static_cast<std::size_t>(n) + 1 : 1);
+  if (!fits) path[0] = '\0';
+  return fits;
+}
+
+const char* const StoredPathTooLongText =
+    "Path too long (more than 4095 bytes), please check configuration";
+
+std::string StoredPathTitle(const TSettingKey& key) {
+  char beginning[41];
+  GetPrivateProfileString(key.Section, key.Name, key.DefaultText, beginning, sizeof beginning, SettingsFileName);
+  return std::string(key.Name) + "=" + beginning + "...";
+}
+
+std::vector<const TSettingKey*> LoadSettings() {
   TSettingsReadOnce once;
+  std::vector<const TSettingKey*> tooLong;
   for (int entry = AddressPath; entry <= SignaturePath; ++entry)
-    ReadSettingText(*DataPathKeys[entry], DataPaths[entry]);
+    if (!ReadSettingPath(*DataPathKeys[entry], DataPaths[entry])) tooLong.push_back(DataPathKeys[entry]);
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
   LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
+  return tooLong;
 }
 
 int LoadFontSettings(char* faceName) {

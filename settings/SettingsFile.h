@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "settings/SettingsKeys.h"
 #include "win/Profile.h"
@@ -24,14 +26,25 @@ int ReadSettingInt(const TSettingKey& key);
 bool WriteSettingText(const TSettingKey& key, const char* value);
 bool WriteSettingInt(const TSettingKey& key, int value);  // written as "%d"
 
+// A path key read whole into `path` (key.BufferSize bytes, room for the longest path there
+// is). A stored path longer than that is never cut into another name: false, with `path`
+// empty.
+bool ReadSettingPath(const TSettingKey& key, char* path);
+
+// The stop box's text for such a path, and its title, which names it: the key and the path's
+// beginning ("SigFile=/home/ada/...").
+extern const char* const StoredPathTooLongText;
+std::string StoredPathTitle(const TSettingKey& key);
+
 bool SettingsFileExists();  // something named ".\zub.ini" exists; its content is not looked at
 
 // While one is open, the keys read are all taken from one reading of the settings file (read
 // again only when the file changes), so a start or a dialog reads it once, not once per key.
 using TSettingsReadOnce = TProfileReadScope;
 
-// "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL".
-void LoadSettings();
+// "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL". Returns
+// the path keys whose stored paths were too long (their entries are left empty).
+std::vector<const TSettingKey*> LoadSettings();
 
 // "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".
 int LoadFontSettings(char* faceName);

@@ -18,9 +18,9 @@ struct TSettingKey {
   const char* Section = SettingsSection;
 };
 
-inline constexpr TSettingKey AdressDataKey{"AdressData", "ZUBADR.TXT", 0, 256};
-inline constexpr TSettingKey QuoteDataKey{"QuoteData", "ZUBDATA.TXT", 0, 256};
-inline constexpr TSettingKey SigFileKey{"SigFile", "MYSIG.TXT", 0, 256};
+inline constexpr TSettingKey AdressDataKey{"AdressData", "ZUBADR.TXT", 0, 4096};
+inline constexpr TSettingKey QuoteDataKey{"QuoteData", "ZUBDATA.TXT", 0, 4096};
+inline constexpr TSettingKey SigFileKey{"SigFile", "MYSIG.TXT", 0, 4096};
 inline constexpr TSettingKey BoxTypeKey{"BoxType", nullptr, BoxPlusMinus, 0};
 inline constexpr TSettingKey LeadingNLKey{"LeadingNL", nullptr, 1, 0};
 inline constexpr TSettingKey FontNameKey{"FontName", "Courier", 0, 64};

@@ -38,7 +38,7 @@ using TConfigBrowse = TConfigFixture;
 
 TEST_F(TConfigBrowse, TheRecordIsSharedWithRoomForTheSettingsLongestPath) {
   EXPECT_EQ(FileDialogData.Flags, OFN_PATHMUSTEXIST);
-  EXPECT_EQ(FileDialogData.MaxPath, 256);
+  EXPECT_EQ(FileDialogData.MaxPath, 4096);
   using P = std::pair<std::string, std::string>;
   EXPECT_EQ(FileDialogData.FilterPairs(),
             (std::vector<P>{{"All Files (*.*)", "*.*"}, {"Text Files (*.txt)", "*.txt"}}));
@@ -172,11 +172,11 @@ struct TLengthCase {
   bool Fits;
 };
 
-// Paths up to 255 characters are taken whole into the control and, on OK, the settings;
+// Paths up to 4,095 bytes are taken whole into the control and, on OK, the settings;
 // a longer one gets a stop box and leaves the control and the record as they were.
-TEST_F(TConfigBrowse, PathsUpTo255CharactersAreTakenLongerOnesRefused) {
-  const std::vector<TLengthCase> cases = {{79, true}, {80, true}, {200, true}, {255, true},
-                                          {256, false}, {300, false}};
+TEST_F(TConfigBrowse, PathsUpTo4095BytesAreTakenLongerOnesRefused) {
+  const std::vector<TLengthCase> cases = {{79, true}, {80, true}, {255, true}, {256, true},
+                                          {300, true}, {4095, true}, {4096, false}};
   for (const TLengthCase& c : cases) {
     SCOPED_TRACE("path of " + std::to_string(c.Length) + " characters");
     std::filesystem::path base = Dir.Path / ("len" + std::to_string(c.Length));

@@ -2,6 +2,7 @@
 // creates and writes, its four messages, and what Cancel leaves behind.
 #include "resources/ZubIds.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/support/DeepPath.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,16 +31,16 @@ bool StillOpen(const TModalInfo& modal) { return NativeOf(modal)->isVisible(); }
 using TConfigSetup = TConfigFixture;
 
 // The fifteen control objects, in creation order, each bound to its number; the path edits
-// take 255 characters.
+// take a path of 4,095 bytes, the longest there is.
 TEST_F(TConfigSetup, FifteenControlsBoundByNumberInOrder) {
   TConfigDialog dialog(nullptr, "OPTDIALOG");
   std::vector<int> ids;
   for (TWindow* child : dialog.GetChildren()) ids.push_back(child->Attr.Id);
   EXPECT_EQ(ids, (std::vector<int>{IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE, IDC_OK, BoxPlusMinus, BoxStar, BoxTilde, BoxRaw,
                                 BoxPlate, BoxTwoLines, BoxThreeLines, IDC_AUTOSPACE, IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT}));
-  EXPECT_EQ(dialog.AddressEdit->GetTextLimit(), 256u);
-  EXPECT_EQ(dialog.QuotesEdit->GetTextLimit(), 256u);
-  EXPECT_EQ(dialog.SignatureEdit->GetTextLimit(), 256u);
+  EXPECT_EQ(dialog.AddressEdit->GetTextLimit(), 4096u);
+  EXPECT_EQ(dialog.QuotesEdit->GetTextLimit(), 4096u);
+  EXPECT_EQ(dialog.SignatureEdit->GetTextLimit(), 4096u);
   EXPECT_EQ(dialog.RawChoice->Attr.Id, BoxRaw);
   EXPECT_EQ(dialog.PlateChoice->Attr.Id, BoxPlate);
 }
@@ -53,6 +54,23 @@ struct TSetupCase {
   int LeadingNLAfter;
   std::vector<std::string> Paths;
 };
+
+// A stored path too long to be one is not put into its edit, cut: the edit and the entry stay
+// empty, and a stop box names the key and the path's beginning as the dialog opens.
+TEST_F(TConfigSetup, AStoredPathTooLongIsNamedAndLeftOut) {
+  WriteIni("[Config]\r\nAdressData=adr.txt\r\nQuoteData=" + std::string(5000, 'q') + "\r\nSigFile=sig.txt\r\n");
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox, StopBox(StoredPathTooLongText, "QuoteData=" + std::string(40, 'q') + "..."))
+      .PressOk();
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), "adr.txt");
+    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), "");
+    EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), "sig.txt");
+    EXPECT_STREQ(DataPaths[QuotePath], "");
+    Click(modal, IDCANCEL);
+  });
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+}
 
 // Opening fills the controls and BoxType, LeadingNL and DataPaths from the file, and Cancel
 // writes nothing.
@@ -127,6 +145,25 @@ TEST_F(TConfigAccept, FirstRunWritesTheFiveKeysInOrderAndCreatesTheSignatureFile
   struct stat st{};
   ASSERT_EQ(::stat(sig.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "created writable";
+}
+
+// A path of 4,095 bytes, the longest there is, typed key by key, is taken whole: the next key
+// is refused, OK creates the file under that very name and writes it to the settings.
+TEST_F(TConfigAccept, ATypedPathOfTheLongestLengthIsTakenWhole) {
+  WriteValidSettings();
+  TDeepPath deep(Dir.Path, 4095);
+  ModalScript script;
+  script.Expect(TModalKind::Dialog)
+      .Do([](const TModalInfo& modal) { Paste(modal, IDC_SIGNATUREEDIT, ""); })
+      .Type(IDC_SIGNATUREEDIT, deep.Relative + "z")
+      .Do([&](const TModalInfo& modal) {
+        EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), deep.Relative);
+        Click(modal, IDC_OK);
+      });
+  EXPECT_EQ(RunDialog(), IDOK);
+  EXPECT_EQ(Key("SigFile"), deep.Relative);
+  EXPECT_EQ(std::string(DataPaths[SignaturePath]), deep.Relative);
+  EXPECT_EQ(deep.EntriesBesideFile(), 1);  // MYSIG.TXT, made empty by OK
 }
 
 struct TAcceptCase {

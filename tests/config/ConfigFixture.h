@@ -31,7 +31,7 @@ protected:
   std::string IniBytes() const { return ReadBytes(Dir / "ZUB.INI"); }
   // A key of section "Config" of that file, "<missing>" when it is not there.
   std::string Key(const char* key) const {
-    char value[512];
+    char value[8192];  // more than the longest path, so that a cut shows
     std::string file = Dir / "ZUB.INI";
     GetPrivateProfileString("Config", key, "<missing>", value, sizeof value, file.c_str());
     return value;

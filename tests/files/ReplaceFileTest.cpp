@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -117,6 +118,16 @@ static int OwnTemporariesIn(const fs::path& dir) {
   return n;
 }
 
+// A file's bytes in one read, quick even for megabytes in a sanitized build.
+static std::string ReadWhole(const std::string& path) {
+  std::string bytes(static_cast<std::size_t>(fs::file_size(path)), '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const ssize_t n = fd >= 0 ? ::read(fd, bytes.data(), bytes.size()) : -1;
+  if (fd >= 0) ::close(fd);
+  bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return bytes;
+}
+
 class EachTemporary : public testing::TestWithParam<TTemporary> {};
 
 INSTANTIATE_TEST_SUITE_P(ReplaceFile, EachTemporary, testing::Values(TTemporary::Unnamed, TTemporary::Named),
@@ -152,10 +163,15 @@ TEST_P(EachTemporary, ClearsTheTemporariesOfKilledSavesButNotThoseInUse) {
 TEST_P(EachTemporary, KilledAtRandomMomentsLeavesOldOrNewAndNothingThatStays) {
   TTempDir dir;
   const std::string sig = dir / "MYSIG.TXT";
-  const std::string contents[2] = {std::string(8 << 20, 'a') + "\r\n", std::string(6 << 20, 'b') + "\r\n"};
+  const std::string contents[2] = {std::string(3 << 20, 'a') + "\r\n", std::string(2 << 20, 'b') + "\r\n"};
   WriteBytes(sig, "old\r\n");
+  // Kills land from before the save begins to a little after an unhindered one would end.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ReplaceFileContent(dir / "MEASURE.TXT", contents[0], GetParam()));
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  fs::remove(dir.Path / "MEASURE.TXT");
   std::mt19937 random(20261224);
-  std::uniform_int_distribution<int> delayUs(0, 30000);
+  std::uniform_int_distribution<long> delayUs(0, took.count() * 3 / 2 + 100);
   for (int i = 0; i < 40; ++i) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -164,7 +180,7 @@ TEST_P(EachTemporary, KilledAtRandomMomentsLeavesOldOrNewAndNothingThatStays) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    const std::string now = ReadBytes(sig);
+    const std::string now = ReadWhole(sig);
     ASSERT_TRUE(now == "old\r\n" || now == contents[0] || now == contents[1]) << "kill " << i << ": " << now.size() << " bytes";
     ASSERT_LE(OwnTemporariesIn(dir.Path), 1) << "kill " << i;
   }

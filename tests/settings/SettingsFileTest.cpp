@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
@@ -71,13 +72,38 @@ TEST_F(SettingsFileTest, StoredValuesAreHeldAsRead) {
                         "BoxType=150\r\nLeadingNL=2\r\nFontName=" + longFace + "\r\nFontSize=-13\r\n");
   LoadSettings();
   EXPECT_STREQ(DataPaths[AddressPath], "");  // present but empty: not the default
-  EXPECT_EQ(std::string(DataPaths[QuotePath]), longPath.substr(0, 255));
+  EXPECT_EQ(std::string(DataPaths[QuotePath]), longPath);  // whole: far below the longest path
   EXPECT_STREQ(DataPaths[SignaturePath], "C:\\OUT\\SIG.TXT");
   EXPECT_EQ(BoxType, 150);   // not limited to the layout codes
   EXPECT_EQ(LeadingNL, 2);   // held as read
   char face[64];
   EXPECT_EQ(LoadFontSettings(face), -13);
   EXPECT_EQ(std::string(face), longFace.substr(0, 63));
+}
+
+// A path is read whole up to the longest there is; a longer one is refused, never cut into
+// another name: its entry stays empty and the key is reported.
+TEST_F(SettingsFileTest, PathsAreReadWholeOrRefusedNeverCut) {
+  const std::string longest(4095, 'l');
+  const std::string longer = "/home/ada/" + std::string(4086, 'x');  // 4,096 bytes
+  WriteBytes("ZUB.INI", "[Config]\r\nAdressData=" + longest + "\r\nQuoteData=" + longer + "\r\nSigFile=" +
+                            std::string(5000, 's') + "\r\nFontName=" + std::string(100, 'f') + "\r\n");
+  const std::vector<const TSettingKey*> tooLong = LoadSettings();
+  EXPECT_EQ(std::string(DataPaths[AddressPath]), longest);
+  EXPECT_STREQ(DataPaths[QuotePath], "");
+  EXPECT_STREQ(DataPaths[SignaturePath], "");
+  EXPECT_EQ(tooLong, (std::vector<const TSettingKey*>{&QuoteDataKey, &SigFileKey}));
+  EXPECT_EQ(StoredPathTitle(QuoteDataKey), "QuoteData=/home/ada/" + std::string(30, 'x') + "...");
+
+  char path[DataPathSize];
+  EXPECT_TRUE(ReadSettingPath(AdressDataKey, path));
+  EXPECT_EQ(std::string(path), longest);
+  EXPECT_FALSE(ReadSettingPath(SigFileKey, path));
+  EXPECT_STREQ(path, "");
+  fs::remove("ZUB.INI");
+  EXPECT_TRUE(ReadSettingPath(SigFileKey, path));  // the default
+  EXPECT_STREQ(path, "MYSIG.TXT");
+  EXPECT_TRUE(LoadSettings().empty());
 }
 
 TEST_F(SettingsFileTest, IntegersWrapToSixteenBits) {

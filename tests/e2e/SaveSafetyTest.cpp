@@ -1,0 +1,259 @@
+// The built program's saves under faults: killed at random moments, a link that loops, a file
+// written in place by a user who may create no file beside it, a full disk, a path as long as
+// the system allows and one longer, a save after a start-up that found no data. Whatever
+// happens the signature file is whole, old or new, and no temporary of ours stays behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/Confinement.h"
+#include "tests/support/DeepPath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string Program = ZUB_PROGRAM;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Kills = 40;  // each run is many times slower under the sanitizers
+#else
+constexpr int Kills = 150;
+#endif
+
+void WriteSettings(const std::string& dir, int boxType, const std::string& sigFile = "MYSIG.TXT") {
+  WriteBytes(dir + "/ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=ZUBDATA.TXT\r\nSigFile=" + sigFile +
+                                   "\r\nBoxType=" + std::to_string(boxType) + "\r\nLeadingNL=0\r\n");
+}
+
+void WriteData(const std::string& dir, const std::string& quote = "Good day\n") {
+  WriteBytes(dir + "/ZUBADR.TXT", "Elm Rd.\nBonn\n");
+  WriteBytes(dir + "/ZUBDATA.TXT", quote);
+}
+
+// A temporary of ours: ".zub-" and six letters or digits.
+int OwnTemporariesIn(const std::string& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    n += name.size() == 11 && name.starts_with(".zub-");
+  }
+  return n;
+}
+
+// Starts "zub SILENT" in `dir` without a display, its output thrown away.
+pid_t StartSilent(const std::string& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(Program.c_str()), const_cast<char*>("SILENT"), nullptr};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(Program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// ---- killed at random moments during a large save ----
+
+TEST(KilledSave, LeavesTheOldOrTheNewSignatureAndNoTemporary) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  // One quote of 3 MiB in lines of 64 bytes: a save of some milliseconds, a fair target.
+  std::string quote;
+  for (int i = 0; quote.size() < (std::size_t{3} << 20); ++i) quote += "line " + std::to_string(i) + std::string(50, 'q') + "\n";
+  WriteData(d, quote);
+  std::string whole[2];
+  const int boxes[2] = {101, 107};
+  auto duration = std::chrono::microseconds(0);
+  for (int i = 0; i < 2; ++i) {
+    WriteSettings(d, boxes[i]);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunProgram(Program, {"SILENT"}, d).Status, 0);
+    duration = std::max(duration, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    whole[i] = ReadBytes(d + "/MYSIG.TXT");
+  }
+  ASSERT_NE(whole[0], whole[1]);
+
+  std::mt19937 random(8);
+  std::uniform_int_distribution<long> delay(0, duration.count() * 5 / 4);
+  int leftAfterKills = 0;
+  for (int kill = 0; kill < Kills; ++kill) {
+    WriteSettings(d, boxes[kill % 2]);
+    const pid_t pid = StartSilent(d);
+    ASSERT_GT(pid, 0);
+    usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string now = ReadBytes(d + "/MYSIG.TXT");
+    ASSERT_TRUE(now == whole[0] || now == whole[1]) << "kill " << kill << " left " << now.size() << " bytes";
+    const int left = OwnTemporariesIn(d);
+    ASSERT_LE(left, 1) << "kill " << kill;  // at most the one the killed run was naming
+    leftAfterKills += left;
+  }
+  RecordProperty("TemporariesSeenAfterKills", leftAfterKills);
+  EXPECT_EQ(RunProgram(Program, {"SILENT"}, d).Status, 0);
+  EXPECT_EQ(OwnTemporariesIn(d), 0);
+}
+
+// ---- a symbolic-link loop as the signature file ----
+
+TEST(SignatureLink, ALoopIsAFileThatCannotBeWrittenAndStaysALink) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  WriteSettings(d, 101);
+  WriteData(d);
+  fs::create_symlink("LOOP.TXT", dir.Path / "MYSIG.TXT");
+  fs::create_symlink("MYSIG.TXT", dir.Path / "LOOP.TXT");
+
+  const TRunResult r = RunProgram(Program, {"SILENT"}, d);
+
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Cant write to output file!"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("MYSIG.TXT"), std::string::npos) << r.Err;
+  EXPECT_EQ(fs::read_symlink(dir.Path / "MYSIG.TXT"), "LOOP.TXT");
+  EXPECT_EQ(fs::read_symlink(dir.Path / "LOOP.TXT"), "MYSIG.TXT");
+}
+
+// ---- a signature file its user may write, in a directory that user may add nothing to ----
+
+// A directory where the unprivileged user may write MYSIG.TXT (holding `old`) but create
+// nothing; the settings and data files are readable to that user.
+void PrepareInPlace(const std::string& d, const std::string& old) {
+  WriteSettings(d, 101);
+  WriteData(d);
+  WriteBytes(d + "/MYSIG.TXT", old);
+  ASSERT_EQ(chown((d + "/MYSIG.TXT").c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  chmod(d.c_str(), 0555);
+}
+
+const std::string Box101 =
+    "+----------+\r\n| Elm Rd.  |\r\n| Bonn     |\r\n+----------+\r\n| Good day |\r\n+----------+\r\n";
+
+TEST(InPlaceSave, WritesTheSignatureWhole) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  PrepareInPlace(d, std::string(500, 'o') + "\r\n");
+
+  EXPECT_TRUE(RunUnprivileged([&] { return RunProgram(Program, {"SILENT"}, d).Status == 0; }));
+  EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), Box101);
+  EXPECT_EQ(OwnTemporariesIn(d), 0);
+}
+
+TEST(InPlaceSave, AFullDiskRefusesItAndKeepsTheOldBytes) {
+  TTempDir dir;
+  fs::create_directory(dir.Path / "small");
+  TSmallFileSystem small(dir / "small", 64);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason;
+  chmod(dir.Path.c_str(), 0755);
+  std::string quote;
+  for (int i = 0; i < 100; ++i) quote += "quote line " + std::to_string(i) + std::string(40, 'y') + "\n";
+  const std::string old = std::string(490, 'o') + "\r\n";
+  PrepareInPlace(small.Path, old);
+  WriteData(small.Path, quote);
+  small.Fill("filler");
+
+  EXPECT_TRUE(RunUnprivileged([&] {
+    const TRunResult r = RunProgram(Program, {"SILENT"}, small.Path);
+    return r.Status == 1 && r.Err.find("Cant write to output file!") != std::string::npos;
+  }));
+  EXPECT_EQ(ReadBytes(small.Path + "/MYSIG.TXT"), old);
+}
+
+TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileAndNoTemporary) {
+  TTempDir dir;
+  fs::create_directory(dir.Path / "small");
+  TSmallFileSystem small(dir / "small", 64);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason;
+  std::string quote;
+  for (int i = 0; i < 100; ++i) quote += "quote line " + std::to_string(i) + std::string(40, 'y') + "\n";
+  WriteSettings(small.Path, 101);
+  WriteData(small.Path, quote);
+  const std::string old = "old signature\r\n";
+  WriteBytes(small.Path + "/MYSIG.TXT", old);
+  small.Fill("filler");
+
+  const TRunResult r = RunProgram(Program, {"SILENT"}, small.Path);
+
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Cant write to output file!"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadBytes(small.Path + "/MYSIG.TXT"), old);
+  EXPECT_EQ(OwnTemporariesIn(small.Path), 0);
+}
+
+// ---- paths are used whole or refused, never cut into another name ----
+
+TEST(LongPath, ASignaturePathOfTheLongestLengthIsWrittenWhole) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  TDeepPath deep(dir.Path, 4095);
+  WriteSettings(d, 101, deep.Relative);
+  WriteData(d);
+
+  const TRunResult r = RunProgram(Program, {"SILENT"}, d);
+
+  EXPECT_EQ(r.Status, 0) << r.Err.substr(0, 300);
+  EXPECT_EQ(deep.Read(), Box101);
+  EXPECT_EQ(deep.EntriesBesideFile(), 1);
+}
+
+TEST(LongPath, ALongerSignaturePathIsRefusedByNameAndNothingIsWritten) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  const std::string longName = std::string(5000, 'a');
+  WriteSettings(d, 101, longName);
+  WriteData(d);
+
+  const TRunResult r = RunProgram(Program, {"SILENT"}, d);
+
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Path too long (more than 4095 bytes)"), std::string::npos) << r.Err.substr(0, 300);
+  EXPECT_NE(r.Err.find("SigFile=aaaa"), std::string::npos) << r.Err.substr(0, 300);
+  EXPECT_NE(r.Err.find("Cant write to output file!"), std::string::npos) << r.Err.substr(0, 300);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
+  EXPECT_EQ(entries, 3);  // ZUB.INI and the two data files: no signature under any name
+}
+
+// ---- a save after a start-up that found no data ----
+
+TEST(SaveWithoutData, AnExistingSignatureStaysWholeInBothAutomaticModes) {
+  for (const char* word : {"AUTO", "SILENT"}) {
+    for (const char* missing : {"ZUBADR.TXT", "ZUBDATA.TXT"}) {
+      SCOPED_TRACE(std::string(word) + " without " + missing);
+      TTempDir dir;
+      const std::string d = dir.Path.string();
+      WriteSettings(d, 101);
+      WriteData(d);
+      fs::remove(dir.Path / missing);
+      WriteBytes(d + "/MYSIG.TXT", "a whole old signature\r\n");
+
+      const TRunResult r = RunProgram(Program, {word}, d);
+
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_NE(r.Err.find(std::string(missing) == "ZUBADR.TXT" ? "Cant find address file," : "Cant find quote file,"),
+                std::string::npos) << r.Err;
+      EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), "a whole old signature\r\n");
+    }
+  }
+}
+
+}  // namespace
