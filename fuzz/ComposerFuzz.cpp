@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TQuoteRecord window;
   window.RecordCount = 1 + data[1];
   window.RecordIndex = data[2] % window.RecordCount;
+  // A signature without its address or its quote is never saved: the old file stays.
+  const std::string before = "the signature before\r\n";
+  WriteBytes(sig, before);
   TRecordingDC dc;
   if (data[3] & 0x80) dc.Metrics = TRecordingDC::MetricsOf(1 + data[1] % 40, data[2] % 5);
   FUZZ_CHECK(ComposeSignature(dc, 1, window), "the save failed");
@@ -61,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int w = SignatureWidth(AddressLines, QuoteLines);
   std::string file = LeadingNL ? "\r\n" : "";
   for (const std::string& line : lines) file += line + "\r\n";
-  FUZZ_CHECK(ReadBytes(sig) == file, "the saved file is not the layout's lines");
+  if (p > 0 && q > 0)
+    FUZZ_CHECK(ReadBytes(sig) == file, "the saved file is not the layout's lines");
+  else
+    FUZZ_CHECK(ReadBytes(sig) == before, "a signature without a block was saved");
 
   // Drawn: the marker, the layout's lines, the record line one row further down.
   std::vector<std::string> drawn;
