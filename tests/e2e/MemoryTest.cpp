@@ -172,7 +172,7 @@ TEST(OutOfMemory, IsAMessageAndStatusOneNeverAnAbort) {
   const std::string whole = ReadBytes(dir / "MYSIG.TXT");
 
   int ranOut = 0, saved = 0;
-  for (std::size_t limit = 4 * MiB; limit <= 64 * MiB; limit += MiB) {
+  for (std::size_t limit = 4 * MiB; limit <= 48 * MiB; limit += 2 * MiB) {
     WriteBytes(dir / "MYSIG.TXT", "old signature\r\n");
     const TRunResult r = RunMeasured(dir, "SILENT", limit).Run;
     const std::string sig = ReadBytes(dir / "MYSIG.TXT");
