@@ -17,7 +17,9 @@
 #include "engine/QuoteIndex.h"
 #include "engine/QuotePool.h"
 #include "engine/SharedState.h"
+#include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
+#include "engine/Utf8Pieces.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ struct TDataFile {
 // `toSeparator`, after the next separator (which is not stored). A fortune record may follow
 // further separators (records without lines, which are no records): those are passed over
 // first. A block that passes the limit is not read further and leaves the list empty.
-TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator) {
+template <class TReader>
+TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator) {
   char piece[PieceMax];
   bool any = false;
   bool leading = toSeparator && reader.Format() == TRecordFormat::Percent;
@@ -67,13 +70,78 @@ TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSepar
   return any ? TLoadResult::Loaded : TLoadResult::NoLines;
 }
 
+// Which text the file holds, found by reading it through once; Ascii (nothing to tell) when
+// the setting says every file is Windows-1252. The reader is back at the start after it.
+TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
+  if (Charset == TCharset::Cp1252) return TTextKind::Ascii;
+  reader.Watch(&check);
+  while (reader.NextPiece(nullptr)) {
+  }
+  reader.Watch(nullptr);
+  reader.Rewind();
+  return check.Kind();
+}
+
+// A UTF-8 file whose pieces differ from the plain reader's: one that begins with a byte-order
+// mark or has a line longer than a piece. Such a file is read through TUtf8PieceReader.
+bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check) {
+  return kind == TTextKind::Utf8 && (check.Bom() || check.LongLine());
+}
+
 // Where a draw from one quote file begins: its format and record count, from its index or
-// from a counting scan (which writes the index, and notes block starts to skip from).
+// from a counting scan (which writes the index, and notes block starts to skip from), and
+// which text it holds.
 struct TQuoteCount {
   TRecordFormat Format = TRecordFormat::Tilde;
   std::int64_t Records = 0;
   bool Indexed = false;
+  TTextKind Text = TTextKind::Ascii;
+  bool Utf8Pieces = false;  // counted, and to be read, by the UTF-8 piece rule
 };
+
+// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, and whether it
+// needs the UTF-8 piece rule. An index of a file whose text was not looked at is of no use
+// while the setting asks for it.
+std::uint8_t TextByte(TTextKind kind, bool utf8Pieces) {
+  return static_cast<std::uint8_t>(1 | static_cast<int>(kind) << 1 | (utf8Pieces ? 8 : 0));
+}
+bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
+  if (!(byte & 1)) return false;
+  count.Text = static_cast<TTextKind>((byte >> 1) & 3);
+  count.Utf8Pieces = byte & 8;
+  return true;
+}
+
+// The count of a UTF-8 file by the UTF-8 piece rule, read from the start.
+void CountUtf8(TPieceReader& raw, TQuoteCount& count) {
+  count.Indexed = false;
+  if (!raw.Rewind()) return;
+  TUtf8PieceReader reader(raw);
+  TRecordTally tally;
+  char piece[PieceMax];
+  while (const std::size_t n = reader.NextPiece(piece))
+    tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
+  count.Format = tally.Format();
+  count.Records = tally.Records(count.Format);
+}
+
+// Record `record` of a file counted by CountUtf8, read the same way.
+TLoadResult ReadUtf8Record(TPieceReader& raw, const TQuoteCount& count, std::int64_t record, TLineAppender& lines,
+                           bool& reached) {
+  reached = false;
+  raw.SetFormat(count.Format);
+  if (!raw.Rewind()) return TLoadResult::NoLines;
+  TUtf8PieceReader reader(raw);
+  TRecordTally tally;
+  char piece[PieceMax];
+  while (tally.Events(count.Format) < record) {
+    const std::size_t n = reader.NextPiece(piece);
+    if (n == 0) return TLoadResult::NoLines;
+    tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
+  }
+  reached = true;
+  return AppendLines(reader, lines, true);
+}
 
 // Both sinks of the counting scan at once.
 struct TBothSinks final : TScanPointSink {
@@ -91,17 +159,33 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   index.Begin(StampOf(file.St));
   TBothSinks sinks(points, index);
   reader.SetFormat(TRecordFormat::Tilde);
+  // The scan reads the whole file: the text check looks at it on the way.
+  TTextCheck check;
+  const bool looking = Charset != TCharset::Cp1252;
+  if (looking) reader.Watch(&check);
   const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
-  struct stat after;
-  if (!reader.ReadFailed() && fstat(file.Fd, &after) == 0) index.Commit(tally, StampOf(after));
+  reader.Watch(nullptr);
   TQuoteCount count;
   count.Format = tally.Format();
   count.Records = tally.Records(count.Format);
+  count.Text = looking ? check.Kind() : TTextKind::Ascii;
+  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check);
+  struct stat after;
+  if (!reader.ReadFailed() && fstat(file.Fd, &after) == 0)
+    index.Commit(tally, StampOf(after), looking ? TextByte(count.Text, count.Utf8Pieces) : 0);
+  if (count.Utf8Pieces) CountUtf8(reader, count);
   return count;
 }
 
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
-  if (index.Open(StampOf(file.St))) return {index.Format(), index.Records(), true};
+  if (index.Open(StampOf(file.St))) {
+    TQuoteCount count{index.Format(), index.Records(), true};
+    if (Charset == TCharset::Cp1252) return count;
+    if (TextFromByte(index.Text(), count)) {
+      if (count.Utf8Pieces) CountUtf8(reader, count);
+      return count;
+    }
+  }
   return CountByScan(reader, file, points);
 }
 
@@ -109,6 +193,8 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
 // reached (the file changed under the load), and `reached` false.
 TLoadResult ReadRecord(TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
                        const TScanPoints& points, std::int64_t record, TLineAppender& lines, bool& reached) {
+  QuoteText = count.Text;
+  if (count.Utf8Pieces) return ReadUtf8Record(reader, count, record, lines, reached);
   reached = false;
   reader.SetFormat(count.Format);
   if (record == 0) {
@@ -199,10 +285,15 @@ TLoadResult LoadFromDirectory(const std::string& dir, TQuoteRecord& window, std:
 
 TLoadResult LoadAddressFile() {
   TLineAppender lines(AddressLines);
+  AddressText = TTextKind::Ascii;
   TDataFile file(DataPathOnHost(AddressPath));
   if (file.Fd < 0) return TLoadResult::NoLines;
   TPieceReader reader(file.Fd);
-  return AppendLines(reader, lines, false);
+  TTextCheck check;
+  AddressText = CheckText(reader, check);
+  if (!NeedsUtf8Pieces(AddressText, check)) return AppendLines(reader, lines, false);
+  TUtf8PieceReader text(reader);
+  return AppendLines(text, lines, false);
 }
 
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
@@ -217,6 +308,7 @@ TLoadResult LoadQuoteFile(TQuoteRecord& window) {
 
 TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
+  QuoteText = TTextKind::Ascii;
   const std::string host = DataPathOnHost(QuotePath);
   struct stat st;
   if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

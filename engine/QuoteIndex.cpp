@@ -38,7 +38,8 @@ struct THeader {
   std::int64_t Records;
   std::int64_t Entries;
   std::uint8_t Format;
-  std::uint8_t Reserved[7];
+  std::uint8_t Text;  // what the loader found of the file's text (0: not looked at)
+  std::uint8_t Reserved[6];
   std::uint64_t Checksum;  // of the header before it and of the entries
 };
 static_assert(sizeof(THeader) == 96);
@@ -269,6 +270,7 @@ bool TQuoteIndexReader::Open(const TFileStamp& stamp) {
 
 TRecordFormat TQuoteIndexReader::Format() const { return static_cast<TRecordFormat>(Impl->Header.Format); }
 std::int64_t TQuoteIndexReader::Records() const { return Impl->Header.Records; }
+std::uint8_t TQuoteIndexReader::Text() const { return Impl->Header.Text; }
 
 bool TQuoteIndexReader::PointBefore(std::int64_t event, TScanPoint& point) {
   if (Impl->Fd < 0) return false;
@@ -383,7 +385,7 @@ void TQuoteIndexWriter::Note(const TScanPoint& point) {
   if (Impl->Buf.size() == Impl->Buf.capacity()) Impl->Flush();
 }
 
-void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& after) {
+void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& after, std::uint8_t text) {
   if (!Impl) return;
   std::unique_ptr<TImpl> impl = std::move(Impl);
   THeader& h = impl->Header;
@@ -392,6 +394,7 @@ void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& afte
   const TRecordFormat format = tally.Format();
   h.Format = static_cast<std::uint8_t>(format);
   h.Records = tally.Records(format);
+  h.Text = text;
   h.Entries = impl->Written;
   if (h.Entries < 1) return;
   h.Checksum = FinalChecksum(h, impl->Sum);

@@ -50,6 +50,8 @@ public:
   bool Open(const TFileStamp& stamp);
   TRecordFormat Format() const;
   std::int64_t Records() const;
+  // What the loader found of the file's text when it wrote the index (0: not looked at).
+  std::uint8_t Text() const;
   // The last point before the `event`-th event of the format (1 for the first), from which a
   // scan reaches it; false when the index cannot give one.
   bool PointBefore(std::int64_t event, TScanPoint& point);
@@ -73,8 +75,8 @@ public:
   bool Begin(const TFileStamp& stamp);
   void Note(const TScanPoint& point) override;
   // Puts the index in place, when the scan read the whole data and the file still has the
-  // stamp it began with (`after`); otherwise drops it.
-  void Commit(const TRecordTally& tally, const TFileStamp& after);
+  // stamp it began with (`after`); otherwise drops it. `text` is kept for the loader.
+  void Commit(const TRecordTally& tally, const TFileStamp& after, std::uint8_t text = 0);
 
 private:
   struct TImpl;

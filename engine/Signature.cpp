@@ -5,24 +5,31 @@
 #include <string_view>
 
 #include "engine/SharedState.h"
+#include "engine/SignatureText.h"
+#include "engine/TextCharset.h"
 #include "win/ReplaceFile.h"
 
 const char LeadingBlankMarker[] = "    ... [Leading blank line]";
 
 namespace {
 
-constexpr std::string_view TildeCorner = "\xB4";  // the acute accent of code page 1252
+// The Tilde Box's corner, the acute accent: one byte of code page 1252, or its UTF-8 form.
+constexpr std::string_view TildeCorner = "\xB4";
+constexpr std::string_view TildeCornerUtf8 = "\xC2\xB4";
 constexpr int DefaultLineHeight = 15;
 constexpr int Margin = 10;
+// Mail readers wrap lines wider than this, breaking a frame.
+constexpr int MailReaderColumns = 80;
 
-int Length(const LineNode* node) { return node->length; }
+// Which of the two blocks a builder method adds.
+enum class TBlock { Address, Quote };
 
 // Builds the lines of one layout, in order, handing each to the sink as soon as it is made;
 // each method adds one rule or one line per stored line of a block (none for an empty
 // block). One buffer serves every line, so a layout of any length costs one line's room.
 class TLayoutBuilder {
 public:
-  TLayoutBuilder(int width, const TLineSink& sink) : W(width), Sink(sink) {}
+  TLayoutBuilder(const TShownLines& shown, const TLineSink& sink) : W(shown.Width()), Shown(shown), Sink(sink) {}
 
   void Line(std::string_view text) { Sink(text); }
   // `left`, `count` copies of `fill`, `right`.
@@ -32,36 +39,46 @@ public:
     Buffer += right;
     Sink(Buffer);
   }
-  void Plain(LineList list) {
-    for (; list; list = list->next()) Sink(std::string_view(list->text(), list->length));
+  void Plain(TBlock block) {
+    ForEach(block, [&](std::string_view text, int) { Sink(text); });
   }
   // "| ", the line, spaces up to the width, " |".
-  void Framed(LineList list) {
-    for (; list; list = list->next()) {
+  void Framed(TBlock block) {
+    ForEach(block, [&](std::string_view text, int columns) {
       Buffer.assign("| ");
-      Buffer.append(list->text(), list->length);
-      AppendFill(Buffer, ' ', W - Length(list));
+      Buffer += text;
+      AppendFill(Buffer, ' ', W - columns);
       Buffer += " |";
       Sink(Buffer);
-    }
+    });
   }
   // "* ", the line, " ", stars up to the width and one more.
-  void Starred(LineList list) {
-    for (; list; list = list->next()) {
+  void Starred(TBlock block) {
+    ForEach(block, [&](std::string_view text, int columns) {
       Buffer.assign("* ");
-      Buffer.append(list->text(), list->length);
+      Buffer += text;
       Buffer += ' ';
-      AppendFill(Buffer, '*', W + 1 - Length(list));
+      AppendFill(Buffer, '*', W + 1 - columns);
       Sink(Buffer);
-    }
+    });
   }
 
   const int W;
 
 private:
+  void ForEach(TBlock block, const TShownLineSink& sink) const {
+    if (block == TBlock::Address)
+      Shown.ForEachAddressLine(sink);
+    else
+      Shown.ForEachQuoteLine(sink);
+  }
+
+  const TShownLines& Shown;
   const TLineSink& Sink;
   std::string Buffer;
 };
+
+std::string_view LineEnd() { return LineEnds == TLineEnds::Lf ? "\n" : "\r\n"; }
 
 // The signature file's bytes go out through one buffer: a signature of ordinary size is
 // written in one call, and a huge one in large pieces, never held whole.
@@ -89,63 +106,60 @@ void AppendFill(std::string& line, char c, int count) {
   if (count > 0) line.append(static_cast<std::size_t>(count), c);
 }
 
-int SignatureWidth(LineList address, LineList quote) {
-  int width = 0;
-  for (LineList list : {address, quote})
-    for (; list; list = list->next()) width = std::max(width, Length(list));
-  return width;
-}
+int SignatureWidth(LineList address, LineList quote) { return TShownLines(address, quote, 0).Width(); }
 
 void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink) {
-  TLayoutBuilder b(SignatureWidth(address, quote), sink);
+  const TShownLines shown(address, quote, boxType);
+  TLayoutBuilder b(shown, sink);
   const int w = b.W;
+  const std::string_view corner = shown.Utf8() ? TildeCornerUtf8 : TildeCorner;
   switch (boxType) {
     case BoxPlusMinus:
       b.Rule("+", '-', w + 2, "+");
-      b.Framed(address);
+      b.Framed(TBlock::Address);
       b.Rule("+", '-', w + 2, "+");
-      b.Framed(quote);
+      b.Framed(TBlock::Quote);
       b.Rule("+", '-', w + 2, "+");
       break;
     case BoxStar:
       b.Rule("", '*', w + 4, "");
-      b.Starred(address);
+      b.Starred(TBlock::Address);
       b.Rule("", '*', w + 4, "");
-      b.Starred(quote);
+      b.Starred(TBlock::Quote);
       b.Rule("", '*', w + 4, "");
       break;
     case BoxTilde:
-      b.Rule(TildeCorner, '~', w + 2, "`");
-      b.Framed(address);
+      b.Rule(corner, '~', w + 2, "`");
+      b.Framed(TBlock::Address);
       b.Rule("|", '~', w + 2, "|");
-      b.Framed(quote);
-      b.Rule("`", '~', w + 2, TildeCorner);
+      b.Framed(TBlock::Quote);
+      b.Rule("`", '~', w + 2, corner);
       break;
     case BoxRaw:
       b.Line(" ");
-      b.Plain(address);
+      b.Plain(TBlock::Address);
       b.Line(" ");
-      b.Plain(quote);
+      b.Plain(TBlock::Quote);
       break;
     case BoxPlate:
       b.Rule("[]", '-', w, "[]");
-      b.Framed(address);
+      b.Framed(TBlock::Address);
       b.Rule("+", '-', w + 2, "+");
-      b.Framed(quote);
+      b.Framed(TBlock::Quote);
       b.Rule("[]", '-', w, "[]");
       break;
     case BoxTwoLines:
       b.Rule("", '-', w, "");
-      b.Plain(address);
+      b.Plain(TBlock::Address);
       b.Line(" ");
-      b.Plain(quote);
+      b.Plain(TBlock::Quote);
       b.Rule("", '-', w, "");
       break;
     case BoxThreeLines:
       b.Rule("", '=', w, "");
-      b.Plain(address);
+      b.Plain(TBlock::Address);
       b.Rule("", '-', w, "");
-      b.Plain(quote);
+      b.Plain(TBlock::Quote);
       b.Rule("", '=', w, "");
       break;
     default:
@@ -170,6 +184,23 @@ TMissingBlock MissingBlock() {
   return TMissingBlock::None;
 }
 
+std::string SignatureAsUtf8() {
+  std::string text;
+  const std::string_view end = LineEnd();
+  if (LeadingNL) text += end;
+  ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
+    text += line;
+    text += end;
+  });
+  return AsUtf8(text, SignatureIsUtf8());
+}
+
+std::string WideLineNote(int widest) {
+  if (widest <= MailReaderColumns) return {};
+  return "    ... [Widest line " + std::to_string(widest) + " columns: mail readers wrap lines over " +
+         std::to_string(MailReaderColumns) + "]";
+}
+
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
   // A signature without its address or its quote would replace a whole one with an empty frame.
   if (MissingBlock() != TMissingBlock::None) save = 0;
@@ -177,28 +208,36 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
   const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
   const int x = Margin;
   int y = Margin;
+  const std::string_view end = LineEnd();
 
   TReplaceFile file;
   TOutputBuffer out(file);
   if (save) {
     if (!file.Open(DataPathOnHost(SignaturePath))) return false;
-    if (LeadingNL) out.Add("\r\n");
+    if (LeadingNL) out.Add(end);
   }
   auto draw = [&](std::string_view text) {
     dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
     y += lineHeight;
   };
 
+  // The surface learns the lines' text before the first is drawn; the marker and the record
+  // line are ASCII, the same in either.
+  const bool utf8 = SignatureIsUtf8();
+  dc.SetTextCodePage(utf8 ? CP_UTF8 : CP_ACP);
   if (LeadingNL) draw(LeadingBlankMarker);
+  int widest = 0;
   ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
     draw(line);
+    widest = std::max(widest, TextColumns(line, utf8));
     if (save) {
       out.Add(line);
-      out.Add("\r\n");
+      out.Add(end);
     }
   });
   y += lineHeight;
   draw(RecordLine(window));
+  if (const std::string note = WideLineNote(widest); !note.empty()) draw(note);
   if (!save) return true;
   out.Flush();
   return file.Commit();

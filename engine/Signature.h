@@ -19,7 +19,8 @@ extern const char LeadingBlankMarker[];
 // Appends `count` copies of `c` to `line`; nothing for a count of 0 or less.
 void AppendFill(std::string& line, char c, int count);
 
-// W: the greatest length of any line of the two lists taken together (0 when both are empty).
+// W: the greatest width of any line of the two lists taken together (0 when both are empty),
+// in display columns of the signature's text (single bytes: one column each).
 int SignatureWidth(LineList address, LineList quote);
 
 // Takes one line of a layout; the text lasts only for the call.
@@ -27,7 +28,9 @@ using TLineSink = std::function<void(std::string_view)>;
 
 // Hands the lines of layout `boxType` for the two blocks to `sink`, in order, each as many
 // bytes as it needs (a framed line of a long stored line is never cut). An empty block adds
-// no lines; a code outside 101 to 107 gives no lines.
+// no lines; a code outside 101 to 107 gives no lines. The lines are in the signature's text
+// (SignatureIsUtf8, see TextCharset.h): in UTF-8 the frames count display columns and the
+// framed layouts expand tabs; with WrapWidth set the quote lines are wrapped to it.
 void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink);
 // The same lines, collected.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
@@ -39,13 +42,23 @@ std::string RecordLine(const TQuoteRecord& window);
 // that could not load its data, or a new quote drawn from files that have gone.
 enum class TMissingBlock { None, Address, Quote };
 TMissingBlock MissingBlock();
+// The preview's note under the record line when the widest line is wider than mail readers
+// show without wrapping (80 columns); "" otherwise. Never written to the file.
+std::string WideLineNote(int widest);
+
+// The signature file's bytes for AddressLines, QuoteLines and BoxType as UTF-8 text: as
+// written when the signature is UTF-8, converted from Windows-1252 when it is single bytes.
+// For showing the signature where text is UTF-8, such as a terminal.
+std::string SignatureAsUtf8();
 
 // Draws the signature of AddressLines and QuoteLines in the layout BoxType at x = 10 from
 // y = 10, one row per line of the surface's line height (15 when it has no text metrics):
 // the leading-blank marker when LeadingNL is set, the layout's lines, an empty row and the
-// record line. With `save` not 0 it also replaces the signature file (DataPaths[SignaturePath])
-// with an empty line when LeadingNL is set and then the layout's lines, each ending in CR LF,
-// written through one buffer. The file is replaced whole or not at all. Returns false only when a requested save failed:
+// record line, and the wide-line note for a signature wider than 80 columns; the surface is
+// told which text the lines are in (SetTextCodePage). With `save` not 0 it also replaces the
+// signature file (DataPaths[SignaturePath]) with an empty line when LeadingNL is set and then
+// the layout's lines, each ending in the line end LineEnds names (CR LF or LF), written
+// through one buffer. The file is replaced whole or not at all. Returns false only when a requested save failed:
 // when the file cannot be prepared nothing is drawn; when the final write fails the drawing
 // stands and the old file is left as it was. While a block is missing (MissingBlock) nothing is
 // saved and the file is not touched: the caller says why, as the start-up did.

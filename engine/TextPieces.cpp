@@ -18,6 +18,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/TextCharset.h"
+
 namespace {
 
 constexpr char CtrlZ = 0x1A;
@@ -205,6 +207,7 @@ bool TPieceReader::Refill() {
   NextOffset += n;
   End = static_cast<std::size_t>(n);
   Raw = true;
+  if (Check) Check->Feed(Buf.get(), End);
   return true;
 }
 

@@ -57,6 +57,8 @@ constexpr bool IsSeparatorPiece(TRecordFormat format, const char* piece, std::si
   return length > 0 && IsSeparator(format, static_cast<unsigned char>(piece[0]), length);
 }
 
+class TTextCheck;
+
 // The length of the line stored for a piece of `length` bytes: without its line feed, cut at
 // a NUL byte (stored text is zero-terminated), and without trailing spaces (0x20), though the
 // first character always stays.
@@ -168,6 +170,9 @@ public:
   // Whether a read failed (which ends the data as the end of the file would).
   bool ReadFailed() const { return Failed; }
 
+  // Shows every block read from now on to `check` as it is on the file (null: no more).
+  void Watch(TTextCheck* check) { Check = check; }
+
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind();
   // Goes to a block start noted by an earlier scan of this file, for a ScanSeparators that
@@ -206,4 +211,5 @@ private:
   bool Failed = false;           // a read error ended it
   bool CrSeen = false;           // the last block scanned whole held carriage returns
   bool PercentSeen = false;      // and, or, Percent separators
+  TTextCheck* Check = nullptr;   // told of every block read
 };

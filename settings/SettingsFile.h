@@ -42,8 +42,9 @@ bool SettingsFileExists();  // something named ".\zub.ini" exists; its content i
 // again only when the file changes), so a start or a dialog reads it once, not once per key.
 using TSettingsReadOnce = TProfileReadScope;
 
-// "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL". Returns
-// the path keys whose stored paths were too long (their entries are left empty).
+// "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL", then
+// "Charset", "WrapWidth" and "LineEnds". Returns the path keys whose stored paths were too
+// long (their entries are left empty).
 std::vector<const TSettingKey*> LoadSettings();
 
 // "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".

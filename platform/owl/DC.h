@@ -13,13 +13,20 @@ public:
   // Metrics of the font now selected, in logical units (pixels). A surface that cannot
   // supply them (no display, no font) returns false and leaves `tm` untouched.
   virtual bool GetTextMetrics(TEXTMETRIC& tm) const = 0;
-  // Draws `count` single-byte (Windows-1252) characters of `str` with their top left corner
+  // Draws `count` bytes of `str`, in the surface's text code page, with their top left corner
   // at (x, y); a count of -1 means up to the terminator.
   virtual bool TextOut(int x, int y, const char* str, int count = -1) = 0;
+  // The code page of the text TextOut draws: CP_ACP (Windows-1252, the default) or CP_UTF8.
+  // UTF-8 text is laid out by display columns on a fixed-pitch font, a cell per column.
+  void SetTextCodePage(UINT codePage) { CodePage = codePage; }
+  UINT GetTextCodePage() const { return CodePage; }
   // Selects the font for later text output; the surface puts its previous font back when it
   // is destroyed.
   virtual void SelectObject(const TFont& font) = 0;
   // Copies the face name of the font actually in use (which may differ from the face asked
   // for) into `facename`, at most count - 1 characters and a terminator; returns the length.
   virtual int GetTextFace(int count, char* facename) const = 0;
+
+private:
+  UINT CodePage = CP_ACP;
 };

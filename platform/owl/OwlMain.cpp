@@ -6,6 +6,26 @@
 #include "owl/OutOfMemory.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// With memory so short that not even the exception telling of it can be made, the run time
+// calls std::terminate with no exception active (before main too, while static objects are
+// made). That is running out of memory as well: one line and status 1, never an abort.
+[[noreturn]] void Terminated() {
+  if (!std::current_exception()) ExitOutOfMemory();
+  std::abort();
+}
+
+struct TTerminateHandler {
+  TTerminateHandler() { std::set_terminate(Terminated); }
+};
+// Made before every other static object of the program.
+__attribute__((init_priority(101))) TTerminateHandler InstallTerminateHandler;
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   SetOwlCommandLine(argc, argv);

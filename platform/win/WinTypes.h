@@ -25,6 +25,10 @@ constexpr int IDCANCEL = 2;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONSTOP = 0x0010;
 
+// Code pages of text handed over for display: the ANSI code page (Windows-1252 here) and UTF-8.
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+
 // Window messages the program posts.
 constexpr UINT WM_CLOSE = 0x0010;
 

@@ -51,6 +51,36 @@ TEST_F(SettingsFileTest, NoFileGivesEveryDefault) {
   EXPECT_FALSE(fs::exists(Ini()));  // reading creates nothing
 }
 
+// The text and line-end keys: absent or unknown values keep today's behaviour.
+TEST_F(SettingsFileTest, TextKeysReadInAnyCaseAndFallBackToTodaysBehaviour) {
+  struct TCase {
+    const char* Lines;
+    TCharset Charset;
+    int WrapWidth;
+    TLineEnds LineEnds;
+  };
+  const TCase cases[] = {
+      {"", TCharset::Auto, 0, TLineEnds::CrLf},
+      {"Charset=UTF-8\r\nWrapWidth=72\r\nLineEnds=LF\r\n", TCharset::Utf8, 72, TLineEnds::Lf},
+      {"charset = utf-8\r\nlineends=lf\r\n", TCharset::Utf8, 0, TLineEnds::Lf},
+      {"Charset=cp1252\r\nLineEnds=CRLF\r\n", TCharset::Cp1252, 0, TLineEnds::CrLf},
+      {"Charset=AUTO\r\nWrapWidth=-5\r\n", TCharset::Auto, 0, TLineEnds::CrLf},
+      {"Charset=latin1\r\nWrapWidth=abc\r\nLineEnds=CR\r\n", TCharset::Auto, 0, TLineEnds::CrLf},
+      {"Charset=\"UTF-8\"\r\nLineEnds=\r\n", TCharset::Utf8, 0, TLineEnds::CrLf},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    Charset = TCharset::Cp1252;
+    WrapWidth = 99;
+    LineEnds = TLineEnds::Lf;
+    WriteBytes("ZUB.INI", std::string("[Config]\r\n") + c.Lines);
+    LoadSettings();
+    EXPECT_EQ(Charset, c.Charset);
+    EXPECT_EQ(WrapWidth, c.WrapWidth);
+    EXPECT_EQ(LineEnds, c.LineEnds);
+  }
+}
+
 TEST_F(SettingsFileTest, FileWithoutConfigSectionExistsAndGivesDefaults) {
   for (const char* content : {"", "[Other]\r\nBoxType=105\r\nFontName=Arial\r\n", "garbage\0\x01"}) {
     SCOPED_TRACE(content);

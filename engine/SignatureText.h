@@ -1,0 +1,52 @@
+// The two blocks' lines as a layout shows them: in the signature's text (UTF-8, or single
+// bytes as stored), measured in display columns, tabs expanded where a frame must line up,
+// quote lines wrapped to the WrapWidth setting. Single-byte text is taken as stored: one
+// column per byte, tabs as they are, so its bytes never move. Lines are made one at a time
+// as they are asked for, never held.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/LineList.h"
+
+// Layouts that frame their lines ("| ... |" or "* ... *"), four columns more than W.
+bool FramedLayout(int boxType);
+
+// Takes one shown line and its display columns; the text lasts only for the call.
+using TShownLineSink = std::function<void(std::string_view text, int columns)>;
+
+class TShownLines {
+public:
+  // The blocks of AddressLines-like `address` and `quote` for layout `boxType`, from what
+  // the loads found in their files (AddressText, QuoteText) and the settings.
+  TShownLines(LineList address, LineList quote, int boxType);
+
+  bool Utf8() const { return IsUtf8; }
+  int Width() const { return W; }  // W: the widest line of the two blocks
+  void ForEachAddressLine(const TShownLineSink& sink) const;
+  void ForEachQuoteLine(const TShownLineSink& sink) const;
+
+private:
+  void ForEach(LineList list, bool quote, const TShownLineSink& sink) const;
+
+  LineList Address, Quote;
+  bool IsUtf8 = false;
+  bool Expand = false;  // tabs become spaces
+  int Room = 0;         // the columns a quote line may take; 0: no wrapping
+  int W = 0;
+};
+
+// The display columns of `text`: UTF-8 by what the eye sees, a TAB to the next multiple of 8;
+// single bytes one column each.
+int TextColumns(std::string_view text, bool utf8);
+
+// UTF-8 `text` with each TAB replaced by spaces up to the next multiple of 8 columns.
+std::string ExpandTabs(std::string_view text);
+
+// `text` cut into lines of at most `room` columns (at least 1), at spaces where it can be,
+// a word longer than the room between its characters. The spaces at a break are dropped; an
+// indent is shortened where it would leave no room for the text.
+std::vector<std::string> WrapText(std::string_view text, int room, bool utf8);

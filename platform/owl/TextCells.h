@@ -1,0 +1,74 @@
+// UTF-8 text as the eye sees it on a grid of character cells: grapheme clusters and their
+// display columns, both from utf8proc. The engine measures with it and the Qt surface places
+// text with it, so the file and the preview agree.
+#pragma once
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace TextCells {
+
+constexpr int TabStop = 8;
+
+// The code point at `i` and its length in bytes; a byte that starts no valid sequence counts
+// as one code point of its own (U+FFFD), so nothing is ever skipped.
+inline std::size_t Decode(std::string_view text, std::size_t i, char32_t& cp) {
+  utf8proc_int32_t c = -1;
+  const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                              static_cast<utf8proc_ssize_t>(text.size() - i), &c);
+  if (n <= 0 || c < 0) {
+    cp = 0xFFFD;
+    return 1;
+  }
+  cp = static_cast<char32_t>(c);
+  return static_cast<std::size_t>(n);
+}
+
+// East Asian wide and full-width characters and emoji 2, combining marks, zero-width and
+// control characters 0, everything else 1.
+inline int Width(char32_t cp) { return std::max(0, utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp))); }
+
+struct TCluster {
+  std::size_t Begin;  // byte offsets in the text
+  std::size_t End;
+  int Columns;        // the widest of its code points; 0 for a TAB, whose width depends on its place
+  bool Tab;           // the cluster is a TAB (always a cluster of its own)
+};
+
+// Calls `f` with each grapheme cluster of `text`, in order.
+template <class F>
+void ForEachCluster(std::string_view text, F&& f) {
+  std::size_t begin = 0;
+  int columns = 0;
+  char32_t previous = 0;
+  utf8proc_int32_t state = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t n = Decode(text, i, cp);
+    if (i > begin && utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                      static_cast<utf8proc_int32_t>(cp), &state)) {
+      f(TCluster{begin, i, columns, text[begin] == '\t'});
+      begin = i;
+      columns = 0;
+    }
+    columns = std::max(columns, Width(cp));
+    previous = cp;
+    i += n;
+  }
+  if (begin < text.size()) f(TCluster{begin, text.size(), columns, text[begin] == '\t'});
+}
+
+// The columns a TAB at column `column` (counted from the start of the text) takes.
+inline int TabColumns(int column) { return TabStop - column % TabStop; }
+
+// The display columns of `text`, a TAB reaching the next multiple of TabStop.
+inline int Columns(std::string_view text) {
+  int columns = 0;
+  ForEachCluster(text, [&](const TCluster& c) { columns += c.Tab ? TabColumns(columns) : c.Columns; });
+  return columns;
+}
+
+}  // namespace TextCells
