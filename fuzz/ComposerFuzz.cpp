@@ -3,6 +3,7 @@
 // framed line holds its stored line whole. An input is a layout byte (most values one of the
 // seven, the others any 16-bit code, taken from the next two bytes), a flags byte, then the
 // address text and the quote text, split at the first byte 0x1E, cut into lines as read.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,15 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else
     FUZZ_CHECK(ReadBytes(sig) == before, "a signature without a block was saved");
 
-  // Drawn: the marker, the layout's lines, the record line one row further down.
+  // Drawn: the marker, the layout's lines, the record line one row further down, and under it
+  // the note of a line wider than 80 columns (single bytes here: a column each).
   std::vector<std::string> drawn;
   if (LeadingNL) drawn.push_back(LeadingBlankMarker);
   drawn.insert(drawn.end(), lines.begin(), lines.end());
   drawn.push_back(RecordLine(window));
+  std::size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const std::string note = WideLineNote(static_cast<int>(widest));
+  FUZZ_CHECK(note.empty() == (widest <= 80), "the wide-line note");
+  if (!note.empty()) drawn.push_back(note);
   FUZZ_CHECK(dc.Texts() == drawn, "drawn lines");
   const int height = dc.Metrics ? dc.Metrics->tmHeight + dc.Metrics->tmExternalLeading : 15;
+  const std::size_t afterGap = dc.Calls.size() - (note.empty() ? 1 : 2);  // the record line's place
   for (std::size_t i = 0; i < dc.Calls.size(); ++i) {
-    const int row = static_cast<int>(i) + (i + 1 == dc.Calls.size() ? 1 : 0);
+    const int row = static_cast<int>(i) + (i >= afterGap ? 1 : 0);
     FUZZ_CHECK(dc.Calls[i].X == 10 && dc.Calls[i].Y == 10 + row * height, "row " + std::to_string(i));
   }
 

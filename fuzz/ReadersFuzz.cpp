@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TextCharset.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/engine/EngineTest.h"
 
@@ -91,6 +92,23 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
     text += stored.back().size() + 1;
   }
   const bool over = text > BlockTextLimit;
+
+  // Under "auto" a UTF-8 file is cut between characters, never inside one, and only a file
+  // with a byte-order mark or a line longer than a piece reads otherwise than the plain
+  // reader's way; the checks after this one are of that way, which "CP1252" keeps.
+  Charset = TCharset::Auto;
+  FreeLineLists();
+  LoadAddressFile();
+  if (AddressText == TTextKind::Utf8) {
+    for (const std::string& line : Texts(AddressLines)) {
+      TTextCheck check;
+      check.Feed(line.data(), line.size());
+      FUZZ_CHECK(check.Kind() != TTextKind::Cp1252, "a UTF-8 line cut inside a character");
+    }
+  } else if (!over) {
+    FUZZ_CHECK(Texts(AddressLines) == stored, "address lines under auto");
+  }
+  Charset = TCharset::Cp1252;
   FreeLineLists();
   FUZZ_CHECK(LoadAddressFile() == (over ? TLoadResult::TooLarge : stored.empty() ? TLoadResult::NoLines : TLoadResult::Loaded),
              "address load result");
@@ -109,6 +127,7 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
   const auto& record = records[static_cast<std::size_t>(window.RecordIndex)];
   FUZZ_CHECK(Texts(QuoteLines) == record, "record " + std::to_string(window.RecordIndex));
   FreeLineLists();
+  Charset = TCharset::Auto;
 }
 
 }  // namespace
