@@ -13,6 +13,7 @@
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
 #include "engine/Signature.h"
+#include "engine/TextCharset.h"
 #include "owl/Application.h"
 #include "owl/ClientDC.h"
 #include "settings/ConfigDialog.h"
@@ -177,13 +178,15 @@ void TZUBWindow::RunAutomaticMode() {
     ShowSaveFailure(DataPaths[SignaturePath]);
     if (TApplication* app = GetApplication()) app->SetExitStatus(1);
   } else if (RunMode == RunAuto) {
-    // The whole record, however long: each line followed by a line feed, the last included.
+    // The whole record, however long: each line followed by a line feed, the last included,
+    // in the signature's text.
+    const bool utf8 = SignatureIsUtf8();
     std::string report;
     for (LineList node = QuoteLines; node; node = node->next()) {
-      report.append(node->text(), node->length);
+      report += SignatureText({node->text(), node->length}, QuoteText, utf8);
       report += '\n';
     }
-    MessageBox(report.c_str(), "Todays Signature File:", MB_OK);
+    MessageBox(report.c_str(), "Todays Signature File:", MB_OK, utf8 ? CP_UTF8 : CP_ACP);
   }
   ClosesAfterAutomaticRun = true;
   PostMessage(WM_CLOSE);

@@ -110,7 +110,12 @@ void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key) {
 }
 
 void ShowPathFailure(TWindow& owner, const char* text, const char* path) {
-  owner.MessageBox(text, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+  // A name in UTF-8 is shown as its characters: as Windows-1252 text where that has them all,
+  // else as UTF-8 (the message itself is ASCII, the same in both).
+  if (Cp1252::NeedsUtf8(path))
+    owner.MessageBox(text, path, MB_ICONSTOP, CP_UTF8);
+  else
+    owner.MessageBox(text, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
 }
 
 // Each failed check says so in a stop box titled with the path as taken from the control.

@@ -35,10 +35,11 @@ int TConsoleBackend::RunLoop() {
 }
 
 int TConsoleBackend::MessageBox(TWindow*, const std::string& text, const std::string& title,
-                                UINT flags) {
+                                UINT flags, UINT codePage) {
   std::FILE* out = (flags & MB_ICONMASK) == MB_ICONSTOP ? stderr : stdout;
-  if (!title.empty()) std::fprintf(out, "%s\n", Cp1252::ToUtf8(title).c_str());
-  std::string shown = Cp1252::ToUtf8(text);
+  auto utf8 = [codePage](const std::string& bytes) { return codePage == CP_UTF8 ? bytes : Cp1252::ToUtf8(bytes); };
+  if (!title.empty()) std::fprintf(out, "%s\n", utf8(title).c_str());
+  std::string shown = utf8(text);
   std::fputs(shown.c_str(), out);
   if (shown.empty() || shown.back() != '\n') std::fputc('\n', out);
   std::fflush(out);

@@ -35,7 +35,7 @@ public:
   void WakeUp() override {}
 
   int MessageBox(TWindow* owner, const std::string& text, const std::string& title,
-                 UINT flags) override;
+                 UINT flags, UINT codePage) override;
   int RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) override;
   void EndDialog(TDialog&, int) override {}
   int FileOpen(TWindow* owner, TFileRequest& request) override;

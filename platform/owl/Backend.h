@@ -107,8 +107,9 @@ public:
   virtual void WakeUp() = 0;
 
   // Modal runs. Each tells the host's ModalOpened once shown.
+  // Text and title are in `codePage` (CP_ACP: Windows-1252, or CP_UTF8).
   virtual int MessageBox(TWindow* owner, const std::string& text, const std::string& title,
-                         UINT flags) = 0;
+                         UINT flags, UINT codePage) = 0;
   // Builds the dialog from `tmpl`, calls host.DialogCreated, runs it modally; returns the
   // value given to EndDialog.
   virtual int RunDialog(TDialog& dialog, const TDialogTemplate& tmpl) = 0;

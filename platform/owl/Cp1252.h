@@ -70,6 +70,18 @@ inline bool IsUtf8(const std::string& bytes) {
   return true;
 }
 
+// Whether `bytes` are UTF-8 holding a character Windows-1252 lacks: text that can be shown
+// as its characters only as UTF-8.
+inline bool NeedsUtf8(const std::string& bytes) {
+  char32_t cp;
+  bool lacking = false;
+  for (std::size_t i = 0, n; i < bytes.size(); i += n) {
+    if ((n = DecodeUtf8(bytes, i, cp)) == 0) return false;
+    lacking = lacking || (cp != U'?' && FromUnicode(cp) == '?');
+  }
+  return lacking;
+}
+
 // A path's file-system bytes as Windows-1252 text, for a message that names the path: a name
 // in UTF-8 is decoded (a character 1252 lacks shows as '?'); any other bytes are kept, being
 // taken for 1252 already. The path itself is never changed.

@@ -23,9 +23,10 @@ enum class TModalKind { MessageBox, Dialog, FileOpen, ChooseFont };
 
 struct TModalInfo {
   TModalKind Kind = TModalKind::MessageBox;
-  std::string Title;       // caption, Windows-1252 bytes as the program gave it
+  std::string Title;       // caption, bytes as the program gave it (see CodePage)
   std::string Text;        // message-box text; the file dialog: the starting file name
   UINT Flags = 0;          // message-box flags; common dialogs: their TData flags
+  UINT CodePage = CP_ACP;  // of a message box's title and text: CP_ACP (Windows-1252) or CP_UTF8
   TWindow* Owner = nullptr;
   TDialog* Dialog = nullptr;  // template dialogs only
   void* Native = nullptr;     // the backend's widget of the modal (QWidget* on Qt)

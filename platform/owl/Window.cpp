@@ -103,8 +103,8 @@ bool TWindow::PostMessage(UINT msg, WPARAM wParam, LPARAM) {
   return true;
 }
 
-int TWindow::MessageBox(const char* text, const char* title, UINT flags) {
-  return Layer::Backend().MessageBox(this, text ? text : "", title ? title : "Error", flags);
+int TWindow::MessageBox(const char* text, const char* title, UINT flags, UINT codePage) {
+  return Layer::Backend().MessageBox(this, text ? text : "", title ? title : "Error", flags, codePage);
 }
 
 void TWindow::SetWindowText(const char* text) {

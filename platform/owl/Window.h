@@ -70,7 +70,8 @@ public:
   bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // A modal message box owned by this window: text, title (null: "Error"), flags (MB_OK,
   // MB_ICON*). Returns IDOK when dismissed.
-  int MessageBox(const char* text, const char* title = nullptr, UINT flags = MB_OK);
+  // The texts are Windows-1252 bytes, or UTF-8 with `codePage` CP_UTF8.
+  int MessageBox(const char* text, const char* title = nullptr, UINT flags = MB_OK, UINT codePage = CP_ACP);
 
   // The window text (a frame's title), Windows-1252 bytes.
   void SetWindowText(const char* text);

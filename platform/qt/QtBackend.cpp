@@ -264,28 +264,33 @@ namespace {
 constexpr int LongTextLines = 40;
 constexpr int LongTextChars = 8000;
 
-void ShowBoxText(QMessageBox& box, const std::string& text) {
+// A box's title or text in its code page: Windows-1252, or UTF-8.
+QString BoxText(const std::string& bytes, UINT codePage) {
+  return codePage == CP_UTF8 ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())) : FromAnsi(bytes);
+}
+
+void ShowBoxText(QMessageBox& box, const std::string& text, UINT codePage) {
   if (text.size() <= LongTextChars && std::count(text.begin(), text.end(), '\n') <= LongTextLines) {
-    box.setText(FromAnsi(text));
+    box.setText(BoxText(text, codePage));
     return;
   }
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   const int at = grid && label ? grid->indexOf(label) : -1;
   if (at < 0) {
-    box.setText(FromAnsi(text));  // a box laid out otherwise than Qt's own: its label, as for short texts
+    box.setText(BoxText(text, codePage));  // a box laid out otherwise than Qt's own: its label, as for short texts
     return;
   }
   int row, column, rows, columns;
   grid->getItemPosition(at, &row, &column, &rows, &columns);
   label->hide();
-  grid->addWidget(new TQtTextView(text, &box), row, column, rows, columns);
+  grid->addWidget(new TQtTextView(text, codePage == CP_UTF8, &box), row, column, rows, columns);
 }
 
 }  // namespace
 
 int TQtBackend::MessageBox(TWindow* owner, const std::string& text, const std::string& title,
-                           UINT flags) {
+                           UINT flags, UINT codePage) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (flags & MB_ICONMASK) {
     case MB_ICONSTOP: icon = QMessageBox::Critical; break;
@@ -294,14 +299,15 @@ int TQtBackend::MessageBox(TWindow* owner, const std::string& text, const std::s
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
   }
-  QMessageBox box(icon, FromAnsi(title), QString(), QMessageBox::Ok, WidgetOf(owner));
+  QMessageBox box(icon, BoxText(title, codePage), QString(), QMessageBox::Ok, WidgetOf(owner));
   box.setTextFormat(Qt::PlainText);
-  ShowBoxText(box, text);
+  ShowBoxText(box, text, codePage);
   TModalInfo info;
   info.Kind = TModalKind::MessageBox;
   info.Title = title;
   info.Text = text;
   info.Flags = flags;
+  info.CodePage = codePage;
   info.Owner = owner;
   info.Native = static_cast<QWidget*>(&box);
   Announce(&box, info);

@@ -1,17 +1,20 @@
-// TDC over a QPainter: metrics from QFontMetrics, text at its top left corner, face names
-// as fontconfig resolved them.
+// TDC over a QPainter: metrics from QFontMetrics, text at its top left corner (Windows-1252,
+// or UTF-8 on a grid of cells), face names as fontconfig resolved them.
 #include "qt/QtSurface.h"
 
 #include "owl/CopyText.h"
 #include "owl/Font.h"
+#include "owl/TextCells.h"
 #include "qt/QtFont.h"
 #include "qt/QtText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 TQtDC::TQtDC(QPainter& painter) : Painter(painter), Original(painter.font()) {}
 
@@ -46,9 +49,28 @@ bool TQtDC::GetTextMetrics(TEXTMETRIC& tm) const {
 bool TQtDC::TextOut(int x, int y, const char* str, int count) {
   if (!str) return false;
   std::size_t n = count < 0 ? std::strlen(str) : static_cast<std::size_t>(count);
-  QString text = FromAnsi(std::string(str, n));
   QFontMetrics fm(Painter.font());
-  Painter.drawText(QPoint(x, y + fm.ascent()), text);
+  const int baseline = y + fm.ascent();
+  if (GetTextCodePage() == CP_UTF8 && QFontInfo(Painter.font()).fixedPitch()) {
+    // Each grapheme cluster in its own cells, one per display column, so that characters
+    // drawn from a fallback face (CJK, emoji) keep the columns the file has.
+    // The cell is the font's advance as text layout uses it, fractions included, so that an
+    // ASCII line stands exactly where it would as one run of text.
+    const std::string_view text(str, n);
+    const qreal cell = QFontMetricsF(Painter.font()).horizontalAdvance(QLatin1Char('M'));
+    int column = 0;
+    TextCells::ForEachCluster(text, [&](const TextCells::TCluster& c) {
+      if (!c.Tab)
+        Painter.drawText(QPointF(x + column * cell, baseline),
+                         QString::fromUtf8(str + c.Begin, static_cast<qsizetype>(c.End - c.Begin)));
+      column += c.Tab ? TextCells::TabColumns(column) : c.Columns;
+    });
+    Extent |= QRect(x, y, qCeil(column * cell), fm.height());
+    return true;
+  }
+  const QString text = GetTextCodePage() == CP_UTF8 ? QString::fromUtf8(str, static_cast<qsizetype>(n))
+                                                    : FromAnsi(std::string(str, n));
+  Painter.drawText(QPoint(x, baseline), text);
   Extent |= QRect(x, y, fm.horizontalAdvance(text), fm.height());
   return true;
 }

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-TQtTextView::TQtTextView(const std::string& bytes, QWidget* parent) : QAbstractScrollArea(parent), Bytes(bytes) {
+TQtTextView::TQtTextView(const std::string& bytes, bool utf8, QWidget* parent)
+    : QAbstractScrollArea(parent), Bytes(bytes), Utf8(utf8) {
   for (std::size_t at = 0; at < Bytes.size();) {
     Starts.push_back(static_cast<qsizetype>(at));
     const std::size_t lf = Bytes.find('\n', at);
@@ -55,6 +56,8 @@ void TQtTextView::paintEvent(QPaintEvent*) {
     const auto begin = static_cast<std::size_t>(Starts[line]);
     std::size_t end = line + 1 < lines ? static_cast<std::size_t>(Starts[line + 1]) - 1 : Bytes.size();
     if (end > begin && Bytes[end - 1] == '\n') --end;
-    painter.drawText(x, static_cast<int>(y) + fm.ascent(), FromAnsi(Bytes.substr(begin, end - begin)));
+    const std::string text = Bytes.substr(begin, end - begin);
+    painter.drawText(x, static_cast<int>(y) + fm.ascent(),
+                     Utf8 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) : FromAnsi(text));
   }
 }

@@ -9,9 +9,9 @@
 
 class TQtTextView : public QAbstractScrollArea {
 public:
-  // `bytes` (Windows-1252) are shown as they stand and must outlive the view: only the lines
-  // in sight are converted, so the text is never held twice.
-  TQtTextView(const std::string& bytes, QWidget* parent);
+  // `bytes` (Windows-1252, or UTF-8 with `utf8`) are shown as they stand and must outlive the
+  // view: only the lines in sight are converted, so the text is never held twice.
+  TQtTextView(const std::string& bytes, bool utf8, QWidget* parent);
   QSize sizeHint() const override;
 
 protected:
@@ -22,6 +22,7 @@ private:
   void UpdateScrollBars();
 
   const std::string& Bytes;
+  const bool Utf8;
   QVector<qsizetype> Starts;  // where each line begins
   qsizetype LongestLine = 0;  // in characters
 };

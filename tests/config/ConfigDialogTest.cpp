@@ -327,6 +327,9 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
       // The title is text: a name in UTF-8 is shown in the box as its characters.
       {"missing quotes named in UTF-8", adr, "J\xC3\xB6rg-Zitate.q", "s.sig", "Quote File does not exist, please check!",
        "J\xF6rg-Zitate.q", true, false},
+      // A name with characters Windows-1252 lacks is shown in UTF-8.
+      {"missing quotes named beyond 1252", adr, "日記-Zitate.q", "s.sig", "Quote File does not exist, please check!",
+       "日記-Zitate.q", true, false},
       {"empty quotes", adr, "", "s.sig", "Quote File does not exist, please check!", "", true, false},
       {"signature directory missing", adr, quotes, noDir, "Cant create output file!", noDir, true, true},
       {"empty signature path", adr, quotes, "", "Cant create output file!", "", true, true},

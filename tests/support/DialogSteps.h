@@ -44,6 +44,6 @@ inline ModalScript::TCheck StopBox(std::string text, std::string title) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text().toStdString(), text);
-    EXPECT_EQ(box->windowTitle().toStdString(), Cp1252::ToUtf8(title));
+    EXPECT_EQ(box->windowTitle().toStdString(), modal.CodePage == CP_UTF8 ? title : Cp1252::ToUtf8(title));
   };
 }
