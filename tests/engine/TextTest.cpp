@@ -205,25 +205,23 @@ TEST_F(TTextTest, Utf8QuoteFileWithLongLinesAndAMark) {
 // index written without looking at the text is not trusted for it.
 TEST_F(TTextTest, TheQuoteIndexKeepsWhichTextTheFileHolds) {
   SetQuoteIndexDirectory((Dir / "cache").c_str());
-  std::string bytes = "\xEF\xBB\xBF";  // the mark: the file is read by the UTF-8 piece rule
+  std::string filler;  // no line longer than a piece: the plain reader's way, which the index serves
+  for (int i = 0; i < 20; ++i) filler += std::string(199, 'x') + "\n";
+  std::string bytes;
   std::int64_t records = 0;
   for (; static_cast<std::int64_t>(bytes.size()) < IndexMinFileSize + 100000; ++records)
-    bytes += "Zitat " + std::to_string(records) + " für Zoë\n" + std::string(1000, 'x') + "\n~\n";
+    bytes += "Zitat " + std::to_string(records) + " für Zoë\n" + filler + "~\n";
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
 
+  // Written under CP1252 (not looked at), then scanned again under auto, then taken from
+  // the index that scan wrote.
   for (TCharset setting : {TCharset::Cp1252, TCharset::Auto, TCharset::Auto}) {
     Charset = setting;
     FreeLineLists();
-    LoadRecord(Window, 0, records);
-    EXPECT_EQ(Window.RecordCount, records);
-    const bool utf8 = setting != TCharset::Cp1252;
-    EXPECT_EQ(QuoteText, utf8 ? TTextKind::Utf8 : TTextKind::Ascii);
-    ASSERT_FALSE(Texts(QuoteLines).empty());
-    EXPECT_EQ(Texts(QuoteLines)[0], (utf8 ? "" : "\xEF\xBB\xBF") + std::string("Zitat 0 für Zoë"));
-    FreeLineLists();
     LoadRecord(Window, records - 1, records);
-    EXPECT_EQ(QuoteText, utf8 ? TTextKind::Utf8 : TTextKind::Ascii);
+    EXPECT_EQ(Window.RecordCount, records);
+    EXPECT_EQ(QuoteText, setting == TCharset::Auto ? TTextKind::Utf8 : TTextKind::Ascii);
     ASSERT_FALSE(Texts(QuoteLines).empty());
     EXPECT_EQ(Texts(QuoteLines)[0], "Zitat " + std::to_string(records - 1) + " für Zoë");
   }
