@@ -399,6 +399,8 @@ struct TMissingDataCase {
   bool AddressFile, QuoteFile;  // present at start-up
   bool RemoveQuotesThenNewQuote;
   const char* Message;
+  const char* Title = "ZUB Startup";
+  bool AddressTooLarge = false;  // the address file holds more than a signature may
 };
 
 void PrintTo(const TMissingDataCase& c, std::ostream* os) { *os << c.Name; }
@@ -411,6 +413,7 @@ const TMissingDataCase MissingDataCases[] = {
     {"NoQuoteAuto", RunAuto, true, false, false, NoQuoteText},
     {"NoAddressSilent", RunSilent, false, true, false, NoAddressText},
     {"QuoteFileGoneBeforeANewQuote", RunInteractive, true, true, true, NoQuoteText},
+    {"AddressTooLargeInteractive", RunInteractive, true, true, false, AddressTooLargeText, "ZUBADR.TXT", true},
 };
 
 class SaveWithoutData : public testing::TestWithParam<std::tuple<TMissingDataCase, bool>> {};
@@ -422,14 +425,15 @@ TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
   dir.WriteData();
   if (!c.AddressFile) std::filesystem::remove(dir / "ZUBADR.TXT");
   if (!c.QuoteFile) std::filesystem::remove(dir / "ZUBDATA.TXT");
+  if (c.AddressTooLarge) dir.Write("ZUBADR.TXT", std::string(std::size_t{5} << 20, '\n'));
   dir.Write("MYSIG.TXT", "a whole old signature\r\n");
-  const bool startFails = !c.AddressFile || !c.QuoteFile;
+  const bool startFails = !c.AddressFile || !c.QuoteFile || c.AddressTooLarge;
   ModalScript script;
-  if (startFails) script.ExpectBox(c.Message, "ZUB Startup", MB_ICONSTOP);
+  if (startFails) script.ExpectBox(c.Message, c.Title, MB_ICONSTOP);
   TZUBWindow* window = nullptr;
   script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
     EXPECT_EQ(m.Text, c.Message);
-    EXPECT_EQ(m.Title, "ZUB Startup");
+    EXPECT_EQ(m.Title, c.Title);
     EXPECT_EQ(m.Flags, MB_ICONSTOP);
     ModalScript::Accept(m);
     if (window) window->PostMessage(WM_CLOSE);
