@@ -78,7 +78,7 @@ mkdir -p "$RUNTIME" && chmod 700 "$RUNTIME"
 num=""
 if command -v Xvfb >/dev/null 2>&1; then
   mkfifo "$DATA/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd" 2>/dev/null &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$DATA/displayfd" 2>/dev/null &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null' EXIT
   read -r num <"$DATA/displayfd"

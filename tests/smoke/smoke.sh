@@ -36,9 +36,11 @@ focus() {
 
 . "$(dirname "$0")/common.sh"
 
-# Xvfb picks a free display and writes its number once it accepts connections.
+# Xvfb picks a free display and writes its number once it accepts connections. -noreset: the
+# polls below are each the server's only client for a moment, and a server that resets when its
+# last client leaves could refuse the window manager or zub in the middle of that reset.
 mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/displayfd" 2>"$WORK/xvfb.err" &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/displayfd" 2>"$WORK/xvfb.err" &
 XVFB_PID=$!
 read -r DISPLAY_NUM <"$WORK/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$DISPLAY_NUM"
