@@ -1,8 +1,6 @@
 // Telling UTF-8 files from Windows-1252 ones, and the signature's text.
 #include "engine/TextCharset.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -29,9 +27,19 @@ std::size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// Whether the `n` bytes at `p` (n from SequenceLength) are one well-formed UTF-8 character:
+// continuation bytes 0x80..0xBF, and no overlong form, surrogate or code point past U+10FFFF
+// (the narrower second byte after E0, ED, F0 and F4).
 bool ValidSequence(const unsigned char* p, std::size_t n) {
-  utf8proc_int32_t cp;
-  return utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(n), &cp) == static_cast<utf8proc_ssize_t>(n);
+  unsigned char low = 0x80, high = 0xBF;
+  if (p[0] == 0xE0) low = 0xA0;
+  if (p[0] == 0xED) high = 0x9F;
+  if (p[0] == 0xF0) low = 0x90;
+  if (p[0] == 0xF4) high = 0x8F;
+  if (p[1] < low || p[1] > high) return false;
+  for (std::size_t i = 2; i < n; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return false;
+  return true;
 }
 
 }  // namespace
