@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "owl/Cp1252.h"
+#include "engine/TextCharset.h"
 
 namespace {
 int SignatureFd = -1;  // the standard output set aside for the signature
@@ -67,12 +67,12 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool utf8) {
+std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool localeUtf8,
+                             bool signatureUtf8) {
   std::string text = leadingNL ? "\n" : "";
   for (const std::string& line : lines) {
     text += line;
     text += '\n';
   }
-  if (utf8 && !Cp1252::IsUtf8(text)) text = Cp1252::ToUtf8(text);
-  return text;
+  return localeUtf8 ? AsUtf8(text, signatureUtf8) : text;
 }

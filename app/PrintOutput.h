@@ -19,7 +19,8 @@ bool WriteSignatureOutput(const std::string& bytes, std::string& why);
 bool LocaleIsUtf8();
 
 // The signature as PRINT writes it: an empty line first when `leadingNL`, then each line,
-// every one ending in LF. With `utf8` the text is UTF-8: a signature already valid UTF-8 is
-// kept, any other is taken as Windows-1252 and converted (the Tilde Box corner 0xB4 becomes
-// "´"). Without, the bytes are those the signature file holds.
-std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool utf8);
+// every one ending in LF. With `localeUtf8` the text is UTF-8: a UTF-8 signature
+// (`signatureUtf8`) as it is, a single-byte one converted from Windows-1252 (the Tilde Box
+// corner 0xB4 becomes "´"). Without, the bytes are those the signature file holds.
+std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool localeUtf8,
+                             bool signatureUtf8);

@@ -195,8 +195,8 @@ void TZUBWindow::RunAutomaticMode() {
 // "PRINT": the signature, composed whole in memory, goes to standard output and no file is
 // written; a failed write is said on standard error.
 bool TZUBWindow::PrintSignature() {
-  const std::string text =
-      PrintedSignature(SignatureLines(AddressLines, QuoteLines, BoxType), LeadingNL != 0, LocaleIsUtf8());
+  const std::string text = PrintedSignature(SignatureLines(AddressLines, QuoteLines, BoxType), LeadingNL != 0,
+                                            LocaleIsUtf8(), SignatureIsUtf8());
   std::string why;
   if (WriteSignatureOutput(text, why)) return true;
   std::fprintf(stderr, "zub: cannot write the signature to standard output: %s\n", why.c_str());

@@ -62,14 +62,6 @@ inline std::size_t DecodeUtf8(const std::string& bytes, std::size_t i, char32_t&
   return n;
 }
 
-// Whether all of `bytes` is valid UTF-8 (ASCII is).
-inline bool IsUtf8(const std::string& bytes) {
-  char32_t cp;
-  for (std::size_t i = 0, n; i < bytes.size(); i += n)
-    if ((n = DecodeUtf8(bytes, i, cp)) == 0) return false;
-  return true;
-}
-
 // Whether `bytes` are UTF-8 holding a character Windows-1252 lacks: text that can be shown
 // as its characters only as UTF-8.
 inline bool NeedsUtf8(const std::string& bytes) {

@@ -14,9 +14,9 @@ namespace {
 const std::string Program = ZUB_PROGRAM;
 
 void WriteSetup(const TTempDir& dir, int boxType, const std::string& address, const std::string& quotes,
-                int leadingNL = 1) {
+                int leadingNL = 1, const std::string& moreKeys = "") {
   WriteBytes(dir / "ZUB.INI", "[Config]\r\nBoxType=" + std::to_string(boxType) + "\r\nLeadingNL=" +
-                                  std::to_string(leadingNL) + "\r\n");
+                                  std::to_string(leadingNL) + "\r\n" + moreKeys);
   WriteBytes(dir / "ZUBADR.TXT", address);
   WriteBytes(dir / "ZUBDATA.TXT", quotes);
 }
@@ -104,6 +104,7 @@ struct TPrintCase {
   std::string Address, Quotes;
   const char* Locale;  // LC_ALL for the run
   std::string Expected;
+  std::string MoreKeys = "";  // further lines of [Config]
 };
 
 void PrintTo(const TPrintCase& c, std::ostream* os) { *os << c.Name; }
@@ -122,6 +123,17 @@ const TPrintCase PrintCases[] = {
     // Text already in UTF-8 passes unchanged.
     {"Utf8InUtf8Locale", 104, "J\xC3\xB6rg\n", "\xE2\x80\x9CHi\xE2\x80\x9D\n", "C.UTF-8",
      "\n \nJ\xC3\xB6rg\n \n\xE2\x80\x9CHi\xE2\x80\x9D\n"},
+    // A UTF-8 quote beside a Windows-1252 address: a UTF-8 signature, in either locale.
+    {"MixedInUtf8Locale", 103, "K\xF6ln\n", "Caf\xC3\xA9\n", "C.UTF-8",
+     "\n\xC2\xB4~~~~~~`\n| K\xC3\xB6ln |\n|~~~~~~|\n| Caf\xC3\xA9 |\n`~~~~~~\xC2\xB4\n"},
+    {"MixedInCLocale", 103, "K\xF6ln\n", "Caf\xC3\xA9\n", "C",
+     "\n\xC2\xB4~~~~~~`\n| K\xC3\xB6ln |\n|~~~~~~|\n| Caf\xC3\xA9 |\n`~~~~~~\xC2\xB4\n"},
+    // Charset=CP1252 holds bytes that look like UTF-8 to their Windows-1252 meaning.
+    {"ForcedCp1252InUtf8Locale", 104, "\xC3\xA9\n", "x\n", "C.UTF-8", "\n \n\xC3\x83\xC2\xA9\n \nx\n",
+     "Charset=CP1252\r\n"},
+    // Charset=UTF-8 makes even an ASCII signature UTF-8: the corners as "´" in any locale.
+    {"ForcedUtf8InCLocale", 103, "ab\n", "cd\n", "C", "\n\xC2\xB4~~~~`\n| ab |\n|~~~~|\n| cd |\n`~~~~\xC2\xB4\n",
+     "Charset=UTF-8\r\n"},
 };
 
 class Print : public testing::TestWithParam<TPrintCase> {};
@@ -129,7 +141,7 @@ class Print : public testing::TestWithParam<TPrintCase> {};
 TEST_P(Print, WritesTheSignatureToStandardOutputAndNoFile) {
   const TPrintCase& c = GetParam();
   TTempDir dir;
-  WriteSetup(dir, c.BoxType, c.Address, c.Quotes);
+  WriteSetup(dir, c.BoxType, c.Address, c.Quotes, 1, c.MoreKeys);
 
   TRunResult r = RunProgram(Program, {"PRINT"}, dir.Path.string(), {std::string("LC_ALL=") + c.Locale});
 
