@@ -34,10 +34,11 @@ any graphics libraries. Install zub-gui for its window.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME zub-gui)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION mail)
-set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "zub (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
 # Not linked, so not found from the libraries: Qt's Wayland platform plugin, which Qt loads in
-# a Wayland session, and the Liberation faces that stand in for "Courier" and "MS Sans Serif".
-set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation")
+# a Wayland session (today's GNOME and KDE desktops run one, so the window needs it there), and
+# the Liberation faces that stand in for "Courier" and "MS Sans Serif".
+set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "zub (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-wayland")
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_DEBIAN_GUI_DESCRIPTION "signature composer for mail and news - desktop window
 ZUB composes signatures for e-mail and news articles: every line of an
 address file and one quote drawn at random from a quote file, framed
