@@ -137,10 +137,10 @@ bool SignatureIsUtf8() {
 }
 
 std::string SignatureText(std::string_view stored, TTextKind fileKind, bool utf8) {
-  if (utf8 && fileKind == TTextKind::Cp1252) return Cp1252::ToUtf8(std::string(stored));
+  if (utf8 && fileKind == TTextKind::Cp1252) return Cp1252::ToUtf8(stored);
   return std::string(stored);
 }
 
 std::string AsUtf8(std::string_view bytes, bool utf8) {
-  return utf8 ? std::string(bytes) : Cp1252::ToUtf8(std::string(bytes));
+  return utf8 ? std::string(bytes) : Cp1252::ToUtf8(bytes);
 }

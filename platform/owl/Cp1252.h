@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace Cp1252 {
 
@@ -25,7 +26,7 @@ inline char FromUnicode(char32_t cp) {
   return '?';
 }
 
-inline std::string ToUtf8(const std::string& bytes) {
+inline std::string ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (unsigned char b : bytes) {
