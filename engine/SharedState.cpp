@@ -1,8 +1,6 @@
 // Storage for the settings in memory.
 #include "engine/SharedState.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "engine/LayoutCodes.h"
@@ -14,12 +12,10 @@ std::int16_t LeadingNL = 1;
 TCharset Charset = TCharset::Auto;
 int WrapWidth = 0;
 TLineEnds LineEnds = TLineEnds::CrLf;
-
-TLineEnds LineEndsFromText(const char* value) {
-  return value && strcasecmp(value, "LF") == 0 ? TLineEnds::Lf : TLineEnds::CrLf;
-}
-
-int WrapWidthFromValue(int value) { return value > 0 ? value : 0; }
+TControls Controls = TControls::Clean;
+int MaxLines = 0;
+int MaxColumns = 0;
+int NoRepeat = 0;
 
 std::string DataPathOnHost(int entry) {
   // An entry holds at most 255 characters and its terminator; never read past it.

@@ -18,11 +18,13 @@ extern TCharset Charset;                 // which text the data files hold (see 
 extern int WrapWidth;                    // > 0: quote lines wrap so no line is wider; 0: off
 enum class TLineEnds : std::int8_t { CrLf, Lf };
 extern TLineEnds LineEnds;               // the signature file's line end
-
-// The settings named by the values of "LineEnds" ("CRLF", "LF", in any case; others: CRLF)
-// and "WrapWidth" (negative: off).
-TLineEnds LineEndsFromText(const char* value);
-int WrapWidthFromValue(int value);
+// Clean: escape sequences, overstrikes and other control characters are removed from the data
+// before it is measured and framed; Keep: the bytes are taken as they are.
+enum class TControls : std::int8_t { Clean, Keep };
+extern TControls Controls;
+extern int MaxLines;                     // > 0: only quotes of at most this many lines are drawn
+extern int MaxColumns;                   // > 0: only quotes at most this wide are drawn
+extern int NoRepeat;                     // > 0: the last this many quotes drawn are left out
 
 // The file that DataPaths[entry] names on this host (see HostPath); "" for an empty entry.
 std::string DataPathOnHost(int entry);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/SharedState.h"
+#include "settings/TextSettings.h"
 #include "win/Profile.h"
 #include "win/RunTime.h"
 
@@ -64,12 +65,7 @@ std::vector<const TSettingKey*> LoadSettings() {
     if (!ReadSettingPath(*DataPathKeys[entry], DataPaths[entry])) tooLong.push_back(DataPathKeys[entry]);
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
   LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
-  char text[16];
-  ReadSettingText(CharsetKey, text);
-  Charset = CharsetFromText(text);
-  WrapWidth = WrapWidthFromValue(ReadSettingInt(WrapWidthKey));
-  ReadSettingText(LineEndsKey, text);
-  LineEnds = LineEndsFromText(text);
+  LoadTextSettings();
   return tooLong;
 }
 

@@ -43,7 +43,7 @@ bool SettingsFileExists();  // something named ".\zub.ini" exists; its content i
 using TSettingsReadOnce = TProfileReadScope;
 
 // "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL", then
-// "Charset", "WrapWidth" and "LineEnds". Returns the path keys whose stored paths were too
+// the keys of the text settings' table (settings/TextSettings.h). Returns the path keys whose stored paths were too
 // long (their entries are left empty).
 std::vector<const TSettingKey*> LoadSettings();
 

@@ -25,12 +25,8 @@ inline constexpr TSettingKey BoxTypeKey{"BoxType", nullptr, BoxPlusMinus, 0};
 inline constexpr TSettingKey LeadingNLKey{"LeadingNL", nullptr, 1, 0};
 inline constexpr TSettingKey FontNameKey{"FontName", "Courier", 0, 64};
 inline constexpr TSettingKey FontSizeKey{"FontSize", nullptr, 10, 0};
-// Which text the data files hold: "auto", "UTF-8" or "CP1252" (any case; others: auto).
-inline constexpr TSettingKey CharsetKey{"Charset", "auto", 0, 16};
-// Quote lines wrap so that no line of the signature is wider; 0 (or less): no wrapping.
-inline constexpr TSettingKey WrapWidthKey{"WrapWidth", nullptr, 0, 0};
-// The signature file's line end: "CRLF" or "LF" (any case; others: CRLF).
-inline constexpr TSettingKey LineEndsKey{"LineEnds", "CRLF", 0, 16};
+// The keys beyond these ("Charset", "LineEnds", "WrapWidth", …) are rows of the text settings'
+// table, settings/TextSettings.h.
 
 // The main window's place and size, as the user left them, in a section of their own (written
 // when the interactive window closes; a key that is missing lets the system choose).

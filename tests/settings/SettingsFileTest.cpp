@@ -12,6 +12,7 @@
 
 #include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
+#include "settings/TextSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,46 @@ TEST_F(SettingsFileTest, TextKeysReadInAnyCaseAndFallBackToTodaysBehaviour) {
     EXPECT_EQ(WrapWidth, c.WrapWidth);
     EXPECT_EQ(LineEnds, c.LineEnds);
   }
+}
+
+// The keys added since: numbers outside their range, and unknown words, read as the default
+// (or the largest the range admits); every row writes what it reads back.
+TEST_F(SettingsFileTest, TextSettingsRowsReadInRangeAndWriteBackWhatTheyRead) {
+  struct TCase {
+    const char* Lines;
+    TControls Controls;
+    int MaxLines, MaxColumns, NoRepeat;
+  };
+  const TCase cases[] = {
+      {"", TControls::Clean, 0, 0, 0},
+      {"Controls=keep\r\nMaxLines=4\r\nMaxColumns=80\r\nNoRepeat=10\r\n", TControls::Keep, 4, 80, 10},
+      {"controls = KEEP\r\nmaxlines=0x10\r\n", TControls::Keep, 16, 0, 0},
+      {"Controls=strip\r\nMaxLines=-3\r\nMaxColumns=abc\r\nNoRepeat=99999\r\n", TControls::Clean, 0, 0, 1000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    Controls = TControls::Keep == c.Controls ? TControls::Clean : TControls::Keep;
+    MaxLines = MaxColumns = NoRepeat = 7;
+    WriteBytes("ZUB.INI", std::string("[Config]\r\n") + c.Lines);
+    LoadSettings();
+    EXPECT_EQ(Controls, c.Controls);
+    EXPECT_EQ(MaxLines, c.MaxLines);
+    EXPECT_EQ(MaxColumns, c.MaxColumns);
+    EXPECT_EQ(NoRepeat, c.NoRepeat);
+  }
+
+  std::vector<int> read;
+  for (const TTextSetting& row : TextSettings()) {
+    row.Set(row.Kind == TTextSetting::TKind::Choice ? static_cast<int>(row.Choices.size()) - 1 : row.Max);
+    read.push_back(row.Get());
+    ASSERT_TRUE(SaveTextSetting(row)) << row.Name;
+    row.Set(0);
+  }
+  LoadSettings();
+  std::size_t i = 0;
+  for (const TTextSetting& row : TextSettings()) EXPECT_EQ(row.Get(), read[i++]) << row.Name;
+  EXPECT_EQ(FindTextSetting("maxlines"), &TextSettings()[4]);
+  EXPECT_EQ(FindTextSetting("Nothing"), nullptr);
 }
 
 TEST_F(SettingsFileTest, FileWithoutConfigSectionExistsAndGivesDefaults) {

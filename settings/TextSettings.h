@@ -1,0 +1,40 @@
+// The [Config] keys beyond the original five and the font, one row each. The reader fills the
+// settings in memory from these rows, the Text options dialog offers them, and the README's
+// table lists them, so a new key is one row here plus its behaviour in the engine.
+#pragma once
+
+#include <span>
+
+// One value a choice key may hold, as it is stored, and as the dialog names it.
+struct TTextChoice {
+  const char* Value;
+  const char* Label;
+};
+
+struct TTextSetting {
+  enum class TKind { Choice, Number };
+  const char* Name;   // the key in [Config]
+  TKind Kind;
+  const char* Label;  // the dialog's label for it
+  const char* About;  // one line on what it does
+  // A choice: the values it may hold, the default first; any other stored value reads as the
+  // default. Get and Set speak of a value's place among them.
+  std::span<const TTextChoice> Choices;
+  // A number: the range the dialog admits; a stored value below Min reads as Default, one
+  // above Max as Max.
+  int Min = 0, Max = 0, Default = 0;
+  int (*Get)() = nullptr;      // the setting in memory
+  void (*Set)(int) = nullptr;  // sets the setting in memory
+};
+
+std::span<const TTextSetting> TextSettings();
+const TTextSetting* FindTextSetting(const char* name);
+
+// The value a stored text gives the row: a choice's place, or a number as typed.
+int TextSettingValue(const TTextSetting& row, const char* stored);
+// A number row's value for a stored number (read by the settings file's integer rule).
+int NumberInRange(const TTextSetting& row, int stored);
+// Reads every row from the settings file into the settings in memory.
+void LoadTextSettings();
+// Writes the row's setting as it is in memory; false when the write failed.
+bool SaveTextSetting(const TTextSetting& row);
