@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/TextCharset.h"
+#include "win/FileIo.h"
 
 namespace {
 int SignatureFd = -1;  // the standard output set aside for the signature
@@ -36,15 +37,9 @@ bool WriteSignatureOutput(const std::string& bytes, std::string& why) {
     why = "standard output is closed";
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(SignatureFd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = n < 0 ? std::strerror(errno) : "nothing was written";
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteFull(SignatureFd, bytes)) {
+    why = std::strerror(errno);
+    return false;
   }
   if (::close(SignatureFd) != 0 && errno != EINTR) {
     why = std::strerror(errno);

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+#include "win/FileIo.h"
+
 namespace {
 
 constexpr char Magic[8] = {'Z', 'U', 'B', 'Q', 'I', 'D', 'X', '1'};
@@ -135,25 +137,11 @@ std::string IndexPath(const std::string& dir, const TFileStamp& stamp) {
 }
 
 bool ReadAll(int fd, void* buf, std::size_t n, off_t at) {
-  char* p = static_cast<char*>(buf);
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, p, n, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got, at += got, n -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return ReadFullAt(fd, buf, n, at) == static_cast<ssize_t>(n);
 }
 
 bool WriteAll(int fd, const void* buf, std::size_t n, off_t at) {
-  const char* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    const ssize_t put = ::pwrite(fd, p, n, at);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put, at += put, n -= static_cast<std::size_t>(put);
-  }
-  return true;
+  return WriteFullAt(fd, std::string_view(static_cast<const char*>(buf), n), at) == n;
 }
 
 // Makes the directory and its missing parents, private to the user as the cache should be.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/FileIo.h"
+
 std::vector<std::string> QuoteDirectoryNames(const std::string& directory) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(directory.c_str());
@@ -24,6 +26,6 @@ std::vector<std::string> QuoteDirectoryNames(const std::string& directory) {
 
 bool IsQuoteFileText(int fd) {
   char head[4096];
-  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  const ssize_t n = ReadFullAt(fd, head, sizeof head, 0);
   return n >= 0 && !std::memchr(head, '\0', static_cast<std::size_t>(n));
 }

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "engine/TextCharset.h"
+#include "win/FileIo.h"
 
 namespace {
 
@@ -195,9 +196,7 @@ bool TPieceReader::Refill() {
   Pos = End = 0;
   Raw = false;
   if (Ended) return false;
-  ssize_t n;
-  do n = ::read(Fd, Buf.get(), BlockSize);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = ReadSome(Fd, Buf.get(), BlockSize);
   if (n <= 0) {  // end of file; a read error ends the data the same way
     Ended = true;
     Failed = Failed || n < 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "settings/SettingsFile.h"
+#include "win/FileIo.h"
 #include "win/ReplaceFile.h"
 #include "win/RunTime.h"
 
@@ -34,12 +35,9 @@ bool MakeDirectories(const std::string& dir) {
 bool ReadWhole(const std::string& path, std::string& bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+  const bool ok = ReadToEnd(fd, bytes);
   ::close(fd);
-  return n == 0;
+  return ok;
 }
 
 bool Missing(const char* name) { return FileAccess(name, ACCESS_EXISTS) != 0; }

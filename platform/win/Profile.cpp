@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "win/FileIo.h"
 #include "win/HostPath.h"
 #include "win/IniText.h"
 #include "win/ReplaceFile.h"
@@ -26,14 +27,7 @@ bool ReadIniFile(const std::string& hostPath, std::string& bytes) {
   if (ok) {
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(n));
-    }
+    ok = ReadToEnd(fd, bytes);
   }
   ::close(fd);
   return ok;

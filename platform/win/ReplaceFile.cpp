@@ -11,6 +11,7 @@
 #include <climits>
 #include <optional>
 
+#include "win/FileIo.h"
 #include "win/OwnTemporaries.h"
 
 namespace {
@@ -44,39 +45,9 @@ std::optional<std::string> FinalTarget(std::string path) {
   return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes `bytes` at `offset`: one call, unless the system hands back less than asked (a file
-// of more than 2 GiB). The number of bytes written, or -1 with nothing known written.
-ssize_t WriteAt(int fd, std::string_view bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 bool ReadAt(int fd, std::string& bytes, std::size_t size) {
   bytes.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return ReadFullAt(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
 }
 
 // The permission bits and owner a replacement takes: those of the file it replaces, or for
@@ -183,7 +154,7 @@ bool TReplaceFile::OpenTemporary(TTemporary temporary, bool exists, const struct
 void TReplaceFile::Write(std::string_view bytes) {
   if (Way == TWay::None || Failed) return;
   if (Way != TWay::InPlace) {
-    Failed = !WriteAll(Fd, bytes);
+    Failed = !WriteFull(Fd, bytes);
     Written += bytes.size();
   } else if (Content.size() + bytes.size() > InPlaceLimit) {
     Failed = true;  // too much to hold for one safe write: the save is refused
@@ -282,17 +253,17 @@ bool TReplaceFile::CommitInPlace() {
   }
   std::string old;
   const bool canUndo = ReadAt(Fd, old, std::min(oldSize, newSize));
-  const ssize_t written = WriteAt(Fd, Content, 0);
-  if (written != static_cast<ssize_t>(newSize)) {
+  const std::size_t written = WriteFullAt(Fd, Content, 0);
+  if (written != newSize) {
     if (canUndo && written > 0)
-      WriteAt(Fd, std::string_view(old).substr(0, std::min(old.size(), static_cast<std::size_t>(written))), 0);
+      WriteFullAt(Fd, std::string_view(old).substr(0, std::min(old.size(), written)), 0);
     (void)ftruncate(Fd, static_cast<off_t>(oldSize));
     return false;
   }
   if (newSize < oldSize && ftruncate(Fd, static_cast<off_t>(newSize)) != 0) {
     if (canUndo) {
       // The old content's tail is still there; the head is put back.
-      WriteAt(Fd, old, 0);
+      WriteFullAt(Fd, old, 0);
     }
     return false;
   }
