@@ -20,6 +20,7 @@
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
+#include "engine/VisibleText.h"
 
 namespace {
 
@@ -47,20 +48,24 @@ struct TDataFile {
   TDataFile& operator=(const TDataFile&) = delete;
 };
 
-// Appends the pieces that follow as lines; stops at the end of the data, or, when
-// `toSeparator`, after the next separator (which is not stored). A fortune record may follow
-// further separators (records without lines, which are no records): those are passed over
-// first. A block that passes the limit is not read further and leaves the list empty.
+// Appends the pieces that follow as lines, as the eye sees them (VisibleText.h) unless the
+// Controls setting keeps them as they are; stops at the end of the data, or, when
+// `toSeparator`, after the next separator (which is not stored, and is told from the bytes as
+// they are, as the counting scan tells it). A fortune record may follow further separators
+// (records without lines, which are no records): those are passed over first. A block that
+// passes the limit is not read further and leaves the list empty.
 template <class TReader>
-TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator) {
+TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator, TTextKind kind) {
   char piece[PieceMax];
   bool any = false;
   bool leading = toSeparator && reader.Format() == TRecordFormat::Percent;
-  while (const std::size_t n = reader.NextPiece(piece)) {
+  TVisibleText visible(kind == TTextKind::Utf8);
+  while (std::size_t n = reader.NextPiece(piece)) {
     const bool separator = toSeparator && reader.IsSeparatorPiece(piece, n);
     if (leading && separator) continue;
     leading = false;
     if (separator) break;
+    if (Controls == TControls::Clean) n = visible.Clean(piece, n);
     if (!lines.Append(piece, StoredLength(piece, n))) {
       lines.Clear();
       return TLoadResult::TooLarge;
@@ -140,7 +145,7 @@ TLoadResult ReadUtf8Record(TPieceReader& raw, const TQuoteCount& count, std::int
     tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
   }
   reached = true;
-  return AppendLines(reader, lines, true);
+  return AppendLines(reader, lines, true, count.Text);
 }
 
 // Both sinks of the counting scan at once.
@@ -211,7 +216,7 @@ TLoadResult ReadRecord(TPieceReader& reader, const TQuoteCount& count, TQuoteInd
     if (!reader.SeekTo(from) || reader.ScanSeparators(record).Events(count.Format) < record) return TLoadResult::NoLines;
   }
   reached = true;
-  return AppendLines(reader, lines, true);
+  return AppendLines(reader, lines, true, count.Text);
 }
 
 // One quote file: count, draw, read.
@@ -291,9 +296,9 @@ TLoadResult LoadAddressFile() {
   TPieceReader reader(file.Fd);
   TTextCheck check;
   AddressText = CheckText(reader, check);
-  if (!NeedsUtf8Pieces(AddressText, check)) return AppendLines(reader, lines, false);
+  if (!NeedsUtf8Pieces(AddressText, check)) return AppendLines(reader, lines, false, AddressText);
   TUtf8PieceReader text(reader);
-  return AppendLines(text, lines, false);
+  return AppendLines(text, lines, false, AddressText);
 }
 
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {

@@ -79,6 +79,21 @@ void SetPath(int entry, const std::string& path) {
   std::snprintf(DataPaths[entry], sizeof DataPaths[entry], "%s", path.c_str());
 }
 
+// The control rule leaves every line, and no more than one line for each, with no control
+// character but TAB: nothing that steers a terminal reaches the signature.
+void CheckControlRule(std::size_t lines) {
+  Controls = TControls::Clean;
+  FreeLineLists();
+  if (LoadAddressFile() == TLoadResult::Loaded) {
+    const auto cleaned = Texts(AddressLines);
+    FUZZ_CHECK(cleaned.size() == lines, "the control rule keeps every line");
+    for (const std::string& line : cleaned)
+      for (const char c : line)
+        FUZZ_CHECK(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F), "a control character left");
+  }
+  Controls = TControls::Keep;
+}
+
 void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pick) {
   const std::string path = FuzzDir() + "/DATA.TXT";
   WriteBytes(path, bytes);
@@ -93,6 +108,8 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
   }
   const bool over = text > BlockTextLimit;
 
+  // The plain reader keeps every byte; the control rule is checked on its own below.
+  Controls = TControls::Keep;
   // Under "auto" a UTF-8 file is cut between characters, never inside one, and only a file
   // with a byte-order mark or a line longer than a piece reads otherwise than the plain
   // reader's way; the checks after this one are of that way, which "CP1252" keeps.
@@ -113,6 +130,7 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
   FUZZ_CHECK(LoadAddressFile() == (over ? TLoadResult::TooLarge : stored.empty() ? TLoadResult::NoLines : TLoadResult::Loaded),
              "address load result");
   FUZZ_CHECK(Texts(AddressLines) == (over ? std::vector<std::string>{} : stored), "address lines");
+  CheckControlRule(stored.size());
 
   // The plain reader knows the "~" format; a file with no "~" separator but "%" lines is
   // read in the other format, which this check leaves alone.
@@ -128,6 +146,7 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
   FUZZ_CHECK(Texts(QuoteLines) == record, "record " + std::to_string(window.RecordIndex));
   FreeLineLists();
   Charset = TCharset::Auto;
+  Controls = TControls::Clean;
 }
 
 }  // namespace

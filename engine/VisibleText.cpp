@@ -1,0 +1,81 @@
+// The control rule over the pieces of a data file's lines.
+#include "engine/VisibleText.h"
+
+namespace {
+
+constexpr unsigned char Esc = 0x1B, Bel = 0x07, Backspace = 0x08, Del = 0x7F;
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool TVisibleText::InSequence(unsigned char c) {
+  switch (State) {
+    case TState::Escape:
+      if (c == '[') State = TState::Csi;
+      else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') State = TState::String;
+      else if (c >= 0x30 && c <= 0x7E) State = TState::Text;  // the final byte
+      else if (c < 0x20 || c > 0x2F) return State = TState::Text, false;  // a lone ESC
+      return true;  // an intermediate byte, or the sequence goes on
+    case TState::Csi:
+      if (c >= 0x40 && c <= 0x7E) State = TState::Text;
+      else if (c < 0x20 || c > 0x3F) return State = TState::Text, false;
+      return true;
+    case TState::String:
+      if (c == '\n') return State = TState::Text, false;
+      if (c == Bel) State = TState::Text;
+      else if (c == Esc) State = TState::StringEscape;
+      return true;
+    case TState::StringEscape:
+      if (c == '\n') return State = TState::Text, false;
+      State = c == '\\' ? TState::Text : c == Esc ? TState::StringEscape : TState::String;
+      return true;
+    case TState::Text:
+      break;
+  }
+  return false;
+}
+
+void TVisibleText::PutText(char* piece, std::size_t& out, unsigned char c) {
+  const bool starts = !Utf8 || !IsContinuation(c);
+  if (starts && Overstrike) {
+    Overstrike = false;
+    // An underline keeps the character it underlines; any other character shows over the last.
+    if (c == '_') return;
+    out = LastStart;
+  }
+  if (starts) {
+    LastStart = out;
+    HaveLast = true;
+  }
+  piece[out++] = static_cast<char>(c);
+}
+
+std::size_t TVisibleText::Clean(char* piece, std::size_t length) {
+  std::size_t out = 0;
+  HaveLast = false;
+  Overstrike = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(piece[i]);
+    if (State != TState::Text && InSequence(c)) continue;
+    if (c == 0) {
+      piece[out++] = 0;  // where the stored text ends, by the reading rule
+    } else if (c == Esc) {
+      State = TState::Escape;
+    } else if (c == '\n') {
+      piece[out++] = '\n';
+      Overstrike = false;
+      HaveLast = false;
+    } else if (c == Backspace) {
+      Overstrike = HaveLast;
+    } else if ((c < 0x20 && c != '\t') || c == Del) {
+      // dropped
+    } else if (Utf8 && c == 0xC2 && i + 1 < length && static_cast<unsigned char>(piece[i + 1]) <= 0x9F &&
+               IsContinuation(static_cast<unsigned char>(piece[i + 1]))) {
+      ++i;  // a C1 control, U+0080 to U+009F
+    } else {
+      PutText(piece, out, c);
+    }
+  }
+  return out;
+}
