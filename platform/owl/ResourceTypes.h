@@ -43,6 +43,9 @@ struct TDialogItem {
   const char* Text;  // Windows-1252 bytes; "" for none; "&" marks a mnemonic
   int X, Y, W, H;    // dialog units
   DWORD Style;       // WS_TABSTOP, WS_GROUP (starts a group: radio buttons group up to the next), ES_AUTOHSCROLL, WS_BORDER ...
+  // What a screen reader calls the control where its text alone does not tell it from another
+  // (three buttons all "Browse"); null: its text, or for a field the text label before it.
+  const char* AccessibleName = nullptr;
 };
 
 struct TDialogTemplate {

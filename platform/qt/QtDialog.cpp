@@ -58,6 +58,15 @@ bool HasMnemonic(const QString& text) {
   return false;
 }
 
+// Whether a text label is the buddy of the control that follows it in template order. With a
+// mnemonic, Alt+letter goes to that control, whatever it is. Without one nothing changes on
+// screen or at the keyboard, but a field with no text of its own (an edit) takes its name and
+// its labelled-by relation from the label, so a screen reader says what the field is for; a
+// button or a choice has its own text.
+bool LabelsControl(const QLabel& label, const QWidget& control) {
+  return HasMnemonic(label.text()) || !qobject_cast<const QAbstractButton*>(&control);
+}
+
 }  // namespace
 
 TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate& tmpl,
@@ -80,16 +89,16 @@ TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate&
 
   QButtonGroup* group = nullptr;
   QWidget* previousFocusable = nullptr;
-  QLabel* waitingForBuddy = nullptr;  // a text with a mnemonic: Alt+letter goes to the next control
+  QLabel* waitingForBuddy = nullptr;  // a text waiting for the control it labels
   for (const TDialogItem& item : tmpl.Items) {
     QWidget* widget = MakeItem(item, group);
     if (!widget) continue;
     if (waitingForBuddy && widget->focusPolicy() != Qt::NoFocus) {
-      waitingForBuddy->setBuddy(widget);
+      if (LabelsControl(*waitingForBuddy, *widget)) waitingForBuddy->setBuddy(widget);
       waitingForBuddy = nullptr;
     }
-    if (auto* label = qobject_cast<QLabel*>(widget); label && HasMnemonic(label->text()))
-      waitingForBuddy = label;
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) waitingForBuddy = label;
+    if (item.AccessibleName) widget->setAccessibleName(FromAnsi(item.AccessibleName));
     widget->setProperty(ControlIdProperty, item.Id);
     if (item.Id != -1) {
       widget->setObjectName(QStringLiteral("ctl%1").arg(item.Id));
@@ -138,8 +147,9 @@ QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
       break;
     }
     case TDialogItemKind::AutoRadioButton: {
+      // The exclusive group keeps one choice of its own checked; the button stays automatically
+      // exclusive, which is what makes it a radio button (not a check box) to a screen reader.
       auto* radio = new QRadioButton(text, this);
-      radio->setAutoExclusive(false);
       if (!group) {
         group = new QButtonGroup(this);
         group->setExclusive(true);

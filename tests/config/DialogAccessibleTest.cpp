@@ -1,0 +1,87 @@
+// What a screen reader reads of the options dialog: every control of its accessibility tree
+// in template order with its role, its name and its state, the path edits labelled by their
+// texts, while what is shown stays as it was (the buttons read "Browse", the labels gain no
+// mnemonic: a shown text that differs from the name would appear in the table).
+#include "engine/LayoutCodes.h"
+#include "resources/ZubIds.h"
+#include "tests/config/ConfigFixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TReadControl {
+  QAccessible::Role Role;
+  std::string Name;
+  bool Checked = false;
+  std::string LabelledBy = "";  // the name of the label it is labelled by, "" for none
+  std::string Shown = "";       // the text shown on a button or a label, "" when it is the name
+
+  bool operator==(const TReadControl&) const = default;
+};
+
+void PrintTo(const TReadControl& c, std::ostream* os) {
+  *os << "{role " << c.Role << ", \"" << c.Name << "\"" << (c.Checked ? ", checked" : "")
+      << (c.LabelledBy.empty() ? "" : ", labelled by \"" + c.LabelledBy + "\"")
+      << (c.Shown.empty() ? "" : ", shows \"" + c.Shown + "\"") << "}";
+}
+
+TReadControl Read(QAccessibleInterface& iface) {
+  TReadControl read{iface.role(), iface.text(QAccessible::Name).toStdString()};
+  read.Checked = iface.state().checked;
+  for (const auto& [label, relation] : iface.relations(QAccessible::Label))
+    read.LabelledBy = label->text(QAccessible::Name).toStdString();
+  QString shown;
+  if (auto* button = qobject_cast<QAbstractButton*>(iface.object())) shown = button->text();
+  if (auto* label = qobject_cast<QLabel*>(iface.object())) shown = label->text();
+  if (shown.toStdString() != read.Name) read.Shown = shown.toStdString();
+  return read;
+}
+
+using TDialogAccessible = TConfigFixture;
+
+TEST_F(TDialogAccessible, OptionsDialogReadsAsRadioButtonsAndNamedFields) {
+  WriteValidSettings("BoxType=105\r\n");
+  std::vector<TReadControl> tree;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(NativeOf(modal));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), "ZUB Configuration");
+    for (int i = 0; i < dialog->childCount(); ++i) tree.push_back(Read(*dialog->child(i)));
+    Click(modal, IDCANCEL);
+  });
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+  using Q = QAccessible;
+  const std::vector<TReadControl> want = {
+      {Q::Border, ""},  // the frame round the layout choices, drawn beneath them
+      {Q::RadioButton, "PlusMinus Box"},
+      {Q::RadioButton, "Star Box"},
+      {Q::RadioButton, "Tilde Box"},
+      {Q::RadioButton, "Plate", true},
+      {Q::RadioButton, "Raw"},
+      {Q::RadioButton, "2 Lines"},
+      {Q::RadioButton, "3 Lines"},
+      {Q::StaticText, "Address File"},
+      {Q::EditableText, "Address File", false, "Address File"},
+      {Q::StaticText, "Quotes File"},
+      {Q::EditableText, "Quotes File", false, "Quotes File"},
+      {Q::StaticText, "Signature File"},
+      {Q::EditableText, "Signature File", false, "Signature File"},
+      {Q::Button, "Browse for the address file", false, "", "Browse"},
+      {Q::Button, "Browse for the quotes file", false, "", "Browse"},
+      {Q::Button, "Browse for the signature file", false, "", "Browse"},
+      {Q::Button, "OK"},
+      {Q::Button, "Cancel"},
+      {Q::CheckBox, "AutoSpace", true},
+  };
+  EXPECT_EQ(tree, want);
+}
+
+}  // namespace
