@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/QuoteIndex.h"
 #include "engine/QuotePool.h"
 #include "engine/SharedState.h"
+#include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
@@ -29,7 +31,8 @@ namespace {
 struct TDataFile {
   int Fd = -1;
   struct stat St {};
-  explicit TDataFile(const std::string& host) {
+  std::string Path;
+  explicit TDataFile(const std::string& host) : Path(host) {
     // Not blocking: a named pipe without a writer must not stall the load.
     Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) return;
@@ -117,8 +120,20 @@ bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
   return true;
 }
 
+// The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.
+using TStrfileCount = std::optional<std::int64_t>;
+TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(file.Path + ".dat"); }
+
+// The format of a file whose pieces the tally holds: by TRecordTally::Format, unless a strfile
+// index beside it counts as many records as the file has in the "%" format, which makes it a
+// "%" file whatever its "~" lines.
+TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile) {
+  if (strfile && *strfile == tally.Records(TRecordFormat::Percent)) return TRecordFormat::Percent;
+  return tally.Format();
+}
+
 // The count of a UTF-8 file by the UTF-8 piece rule, read from the start.
-void CountUtf8(TPieceReader& raw, TQuoteCount& count) {
+void CountUtf8(TPieceReader& raw, TQuoteCount& count, const TStrfileCount& strfile) {
   count.Indexed = false;
   if (!raw.Rewind()) return;
   TUtf8PieceReader reader(raw);
@@ -126,7 +141,7 @@ void CountUtf8(TPieceReader& raw, TQuoteCount& count) {
   char piece[PieceMax];
   while (const std::size_t n = reader.NextPiece(piece))
     tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
-  count.Format = tally.Format();
+  count.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Format);
 }
 
@@ -159,7 +174,8 @@ struct TBothSinks final : TScanPointSink {
   }
 };
 
-TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points) {
+TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
+                        const TStrfileCount& strfile) {
   TQuoteIndexWriter index;
   index.Begin(StampOf(file.St));
   TBothSinks sinks(points, index);
@@ -171,27 +187,32 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
   reader.Watch(nullptr);
   TQuoteCount count;
-  count.Format = tally.Format();
+  count.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Format);
   count.Text = looking ? check.Kind() : TTextKind::Ascii;
   count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check);
+  // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
+  // strfile index alone is scanned each time.
   struct stat after;
-  if (!reader.ReadFailed() && fstat(file.Fd, &after) == 0)
+  if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
     index.Commit(tally, StampOf(after), looking ? TextByte(count.Text, count.Utf8Pieces) : 0);
-  if (count.Utf8Pieces) CountUtf8(reader, count);
+  if (count.Utf8Pieces) CountUtf8(reader, count, strfile);
   return count;
 }
 
+// A "~" index says nothing of the file's "%" records: beside a strfile index, the file is
+// scanned.
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
-  if (index.Open(StampOf(file.St))) {
+  const TStrfileCount strfile = StrfileCountBeside(file);
+  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
     TQuoteCount count{index.Format(), index.Records(), true};
     if (Charset == TCharset::Cp1252) return count;
     if (TextFromByte(index.Text(), count)) {
-      if (count.Utf8Pieces) CountUtf8(reader, count);
+      if (count.Utf8Pieces) CountUtf8(reader, count, strfile);
       return count;
     }
   }
-  return CountByScan(reader, file, points);
+  return CountByScan(reader, file, points, strfile);
 }
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
@@ -233,7 +254,7 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   if (reached || !count.Indexed) return result;
   // The index and the file disagree after all (nothing was read): scan as if there were none.
   if (!reader.Rewind()) return TLoadResult::NoLines;
-  count = CountByScan(reader, file, points);
+  count = CountByScan(reader, file, points, StrfileCountBeside(file));
   window.RecordCount = std::max<std::int64_t>(count.Records, 1);
   window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
   if (count.Records == 0) return TLoadResult::NoLines;

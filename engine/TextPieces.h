@@ -28,7 +28,9 @@ constexpr std::size_t PieceMax = 255;
 // block in which a piece begins with PercentMark to the careful scan.
 // A file holding at least one Percent separator and no Tilde separator is a fortune file;
 // every other file is a ZUB file (TRecordTally::Format), so every file read before fortune
-// files were known reads as it did.
+// files were known reads as it did. One exception: a file with a valid strfile index beside
+// it that counts its Percent records is a fortune file whatever its Tilde lines
+// (StrfileIndex.h).
 enum class TRecordFormat : std::uint8_t {
   Tilde = 0,    // a separator is a piece whose first character is SeparatorMark
   Percent = 1,  // a separator is a piece that is exactly PercentMark; records without lines

@@ -97,4 +97,18 @@ TEST(QuoteCollections, SystemFortunesDraw) {
   }
 }
 
+// Debian's Italian "luke" has a line of "~" and the ".dat" strfile made: its records are the
+// "%" ones.
+TEST(QuoteCollections, LukeDrawsItsPercentRecords) {
+  const std::string luke = "/usr/share/games/fortunes/it/luke";
+  if (!std::filesystem::exists(luke + ".dat")) GTEST_SKIP() << luke << " is not installed (fortunes-it)";
+  for (int run = 0; run < 3; ++run) {
+    TTempDir dir;
+    WriteSetup(dir, luke);
+    const TRunResult r = RunProgram(Program, {"AUTO"}, dir.Path.string());
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(WrittenQuote(dir).find("\r\n%\r\n"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,34 @@
+// Reading the header of strfile's ".dat" index.
+#include "engine/StrfileIndex.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/TextPieces.h"
+#include "win/FileIo.h"
+
+namespace {
+
+std::uint32_t BigEndian(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+}  // namespace
+
+std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath) {
+  const int fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  unsigned char h[StrfileHeaderSize];
+  struct stat st;
+  const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, h, sizeof h) == static_cast<ssize_t>(sizeof h);
+  ::close(fd);
+  if (!read) return std::nullopt;
+  const std::uint32_t version = BigEndian(h), records = BigEndian(h + 4);
+  const std::uint32_t longest = BigEndian(h + 8), shortest = BigEndian(h + 12);
+  if ((version != 1 && version != 2) || h[20] != static_cast<unsigned char>(PercentMark) || shortest > longest)
+    return std::nullopt;
+  const std::int64_t offsets = 4 * (std::int64_t{records} + 1);
+  if (st.st_size < static_cast<off_t>(StrfileHeaderSize + offsets)) return std::nullopt;
+  return std::int64_t{records};
+}
