@@ -50,19 +50,11 @@ bool ReadAt(int fd, std::string& bytes, std::size_t size) {
   return ReadFullAt(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
 }
 
-// The permission bits and owner a replacement takes: those of the file it replaces, or for
-// a new file 0666 less the umask.
-void TakeModeOf(int fd, bool exists, const struct stat& st) {
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-    if (geteuid() == 0) (void)fchown(fd, st.st_uid, st.st_gid);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  (void)fchmod(fd, mode);
+// The permission bits of a new file: 0666 less the umask.
+void GiveNewFileMode(int fd) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  (void)fchmod(fd, 0666 & ~mask);
 }
 
 }  // namespace
@@ -77,15 +69,17 @@ bool IsReadOnlyFile(const std::string& hostPath) {
 TReplaceFile::~TReplaceFile() { Discard(); }
 
 void TReplaceFile::Discard() {
-  if (Fd >= 0) ::close(Fd);
-  Fd = -1;
+  // The temporary's name goes while its lock is still held.
   if (!TempName.empty()) unlinkat(DirFd, TempName.c_str(), 0);
   TempName.clear();
+  if (Fd >= 0) ::close(Fd);
+  Fd = -1;
   if (DirFd >= 0) ::close(DirFd);
   DirFd = -1;
   std::string().swap(Content);
   Written = 0;
   Failed = false;
+  Exists = false;
   Way = TWay::None;
 }
 
@@ -115,30 +109,53 @@ bool TReplaceFile::Open(const std::string& hostPath, TTemporary temporary) {
   // to the system's limit still gets a temporary beside it.
   DirFd = ::open(DirectoryOf(Target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (DirFd < 0) return false;
-  ClearStaleTemporaries(DirFd);
-  if (OpenTemporary(temporary, exists, st)) return true;
-  if (exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    // The directory takes no new file but the file itself may be written: it is overwritten in
-    // place at Commit, read first so that a failed write can be undone.
-    Fd = openat(DirFd, BaseName.c_str(), O_RDWR | O_CLOEXEC);
-    if (Fd < 0) Fd = openat(DirFd, BaseName.c_str(), O_WRONLY | O_CLOEXEC);
-    if (Fd >= 0) {
-      Way = TWay::InPlace;
-      return true;
-    }
+  return OpenBeside(temporary, exists, st, true);
+}
+
+bool TReplaceFile::OpenAt(int dirFd, const std::string& name, TTemporary temporary) {
+  Discard();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  DirFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (DirFd < 0) return false;
+  BaseName = name;
+  Target = "/proc/self/fd/" + std::to_string(DirFd) + "/" + name;
+  struct stat st;
+  const bool exists = fstatat(DirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if ((!exists && errno != ENOENT) || (exists && !S_ISREG(st.st_mode))) {
+    Discard();
+    return false;
   }
+  return OpenBeside(temporary, exists, st, false);
+}
+
+// Clears what killed saves left in the directory, then makes the temporary and gives it what
+// the target is; where that cannot be (the directory takes no new file, the file's identity
+// is not one the user can give), the target is written in place, when allowed.
+bool TReplaceFile::OpenBeside(TTemporary temporary, bool exists, const struct stat& st, bool inPlaceAllowed) {
+  ClearStaleTemporaries(DirFd);
+  Exists = exists;
+  bool inPlace = exists && !(Identity.Read(Target, st) && Identity.CanBeTaken());
+  if (!inPlace) {
+    if (OpenTemporary(temporary) && TakeIdentity()) return true;
+    inPlace = exists && (errno == EACCES || errno == EPERM || errno == EROFS || Fd >= 0);
+    if (!TempName.empty()) unlinkat(DirFd, TempName.c_str(), 0);
+    TempName.clear();
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+  if (inPlace && inPlaceAllowed && OpenInPlace()) return true;
   Discard();
   return false;
 }
 
 // An unnamed file where the file system offers one, else a named temporary; either is locked
-// so that another run's clearing leaves it alone once it has a name.
-bool TReplaceFile::OpenTemporary(TTemporary temporary, bool exists, const struct stat& st) {
+// and marked before it has a name, so that another run's clearing leaves it alone.
+bool TReplaceFile::OpenTemporary(TTemporary temporary) {
   if (temporary == TTemporary::Unnamed) {
     Fd = openat(DirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (Fd >= 0) {
       (void)flock(Fd, LOCK_EX | LOCK_NB);
-      TakeModeOf(Fd, exists, st);
+      (void)MarkOwnTemporary(Fd);
       Way = TWay::Unnamed;
       return true;
     }
@@ -146,8 +163,25 @@ bool TReplaceFile::OpenTemporary(TTemporary temporary, bool exists, const struct
   }
   Fd = CreateOwnTemporary(DirFd, TempName);
   if (Fd < 0) return false;
-  TakeModeOf(Fd, exists, st);
   Way = TWay::Named;
+  return true;
+}
+
+// The temporary takes on what the target is (a new file: the usual mode).
+bool TReplaceFile::TakeIdentity() {
+  if (!Exists) {
+    GiveNewFileMode(Fd);
+    return true;
+  }
+  return Identity.GiveTo(Fd);
+}
+
+// The directory takes no new file, or a new file could not be the same file to its users: it
+// is overwritten in place at Commit, read first so that a failed write can be undone.
+bool TReplaceFile::OpenInPlace() {
+  Fd = openat(DirFd, BaseName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) return false;
+  Way = TWay::InPlace;
   return true;
 }
 
@@ -185,30 +219,30 @@ bool TReplaceFile::Commit() {
   return ok;
 }
 
-// Gives an unnamed temporary a name of ours and renames the temporary over the target. A run
+// Gives an unnamed temporary a name of ours and renames the temporary over the target, its
+// lock held until the rename is done so that no other run's clearing can take it first. A run
 // killed before the rename leaves at most that name, which the next save clears.
 bool TReplaceFile::CommitByRename() {
   if (fsync(Fd) != 0) return false;
   if (Way == TWay::Unnamed && !LinkUnnamed(TempName) && !CopyToNamed()) return false;
-  const bool closed = ::close(Fd) == 0;
-  Fd = -1;
-  if (!closed || renameat(DirFd, TempName.c_str(), DirFd, BaseName.c_str()) != 0) return false;
+  if (renameat(DirFd, TempName.c_str(), DirFd, BaseName.c_str()) != 0) return false;
   TempName.clear();
+  // The file is the target now: our mark comes off, and what closing says changes nothing.
+  UnmarkOwnTemporary(Fd);
+  ::close(Fd);
+  Fd = -1;
   return true;
 }
 
 // Where an unnamed file cannot be named (no /proc, no privilege), its content goes to a named
 // temporary instead.
 bool TReplaceFile::CopyToNamed() {
-  struct stat st;
-  const bool exists = fstatat(DirFd, BaseName.c_str(), &st, 0) == 0;
   const int unnamed = Fd;
   Fd = CreateOwnTemporary(DirFd, TempName);
   if (Fd < 0) {
     ::close(unnamed);
     return false;
   }
-  TakeModeOf(Fd, exists, st);
   off_t from = 0;
   std::size_t left = Written;
   while (left > 0) {
@@ -218,7 +252,7 @@ bool TReplaceFile::CopyToNamed() {
     left -= static_cast<std::size_t>(n);
   }
   ::close(unnamed);
-  return left == 0 && fsync(Fd) == 0;
+  return left == 0 && TakeIdentity() && fsync(Fd) == 0;
 }
 
 // A link cannot replace an existing name, so the unnamed file gets a fresh name of our own,
@@ -237,40 +271,38 @@ bool TReplaceFile::LinkUnnamed(std::string& name) {
   return false;
 }
 
-// The target overwritten where it stands: the room for the new content is reserved first, so
-// that a full disk refuses the save before any old byte changes; the content goes in one write;
-// a write that fails all the same puts the old bytes back.
+// The target overwritten where it stands. Everything that can fail without touching it comes
+// first: the old content is read whole (to be put back), the room for the new is reserved (a
+// full disk refuses the save there). Then the new bytes go in one write, cut to their length
+// at once; any failure from there on puts the old bytes and length back.
 bool TReplaceFile::CommitInPlace() {
   struct stat st;
-  if (fstat(Fd, &st) != 0) return false;
+  if (fstat(Fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > InPlaceLimit) return false;
   const std::size_t oldSize = static_cast<std::size_t>(st.st_size);
   const std::size_t newSize = Content.size();
+  std::string old;
+  if (!ReadAt(Fd, old, oldSize)) return false;
   if (newSize > 0 && fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0) {
     // Without reservation only a rewrite into blocks the file already holds is safe.
     const bool unsupported = errno == EOPNOTSUPP || errno == ENOSYS;
     const std::size_t held = static_cast<std::size_t>(st.st_blocks) * 512;
     if (!unsupported || newSize > oldSize || held < oldSize) return false;
   }
-  std::string old;
-  const bool canUndo = ReadAt(Fd, old, std::min(oldSize, newSize));
-  const std::size_t written = WriteFullAt(Fd, Content, 0);
-  if (written != newSize) {
-    if (canUndo && written > 0)
-      WriteFullAt(Fd, std::string_view(old).substr(0, std::min(old.size(), written)), 0);
-    (void)ftruncate(Fd, static_cast<off_t>(oldSize));
+  const bool written = WriteFullAt(Fd, Content, 0) == newSize;
+  if (!written || (newSize < oldSize && ftruncate(Fd, static_cast<off_t>(newSize)) != 0) || fsync(Fd) != 0) {
+    RestoreInPlace(old);
     return false;
   }
-  if (newSize < oldSize && ftruncate(Fd, static_cast<off_t>(newSize)) != 0) {
-    if (canUndo) {
-      // The old content's tail is still there; the head is put back.
-      WriteFullAt(Fd, old, 0);
-    }
-    return false;
-  }
-  const bool synced = fsync(Fd) == 0;
-  const bool closed = ::close(Fd) == 0;
+  ::close(Fd);  // the bytes are on the disk: what closing says changes nothing
   Fd = -1;
-  return synced && closed;
+  return true;
+}
+
+// Puts the old bytes and length back after a failed in-place write.
+void TReplaceFile::RestoreInPlace(const std::string& old) {
+  (void)WriteFullAt(Fd, old, 0);
+  (void)ftruncate(Fd, static_cast<off_t>(old.size()));
+  (void)fsync(Fd);
 }
 
 bool ReplaceFileContent(const std::string& hostPath, std::string_view bytes, TReplaceFile::TTemporary temporary) {

@@ -1,11 +1,17 @@
 // Writes a file whole or not at all: the new content goes to a temporary file beside the
-// target and is renamed into place, so a failed write never empties or cuts the old file, and
-// a run killed halfway leaves either the old or the new file and no temporary of its own.
+// target, takes on the target's owner, group, mode, ACL and user attributes, and is renamed
+// into place while its lock is held, so a failed write never empties or cuts the old file,
+// and a run killed halfway leaves either the old or the new file. A file that a new one
+// cannot stand in for (another hard link to it, an owner the user cannot give) is written in
+// place instead: there a failure the save reports puts the old bytes back, but a run killed
+// in the middle of that one write can leave the new bytes followed by the old file's tail.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "win/FileIdentity.h"
 
 // True when the file at `hostPath` exists and may not be written as users see it: no write
 // permission bit (read-only even to root), or no write access for a non-root user.
@@ -33,31 +39,43 @@ public:
   // directory does not exist or cannot take it. Temporaries that killed saves left in the
   // target's directory are cleared here.
   bool Open(const std::string& hostPath, TTemporary temporary = TTemporary::Unnamed);
+  // Prepares to replace the file `name` (a last name, no slash) in the directory `dirFd`,
+  // which the caller keeps open. A symbolic link is never followed, and anything but a
+  // regular file under the name is refused; the file is only ever replaced by rename, never
+  // written in place. The same temporaries, locks, marks and clearing as Open.
+  bool OpenAt(int dirFd, const std::string& name, TTemporary temporary = TTemporary::Unnamed);
   // Adds to the content, which reaches its place only at Commit. Where the target is to be
   // overwritten in place, the content is held until then, up to InPlaceLimit bytes; more is a
   // save refused.
   void Write(std::string_view bytes);
-  // Puts the content in place in one write, keeping the target's permission bits (a new file
-  // gets 0666 less the umask). False, with the target byte for byte as it was, when anything
-  // failed. Where the directory takes no new file but the target may be written, the target
-  // is overwritten in place only once the room for the new content has been reserved.
+  // Puts the content in place, keeping what the target was (a new file gets 0666 less the
+  // umask). False, with the target byte for byte as it was, when anything failed. Where the
+  // target is written in place, the room for the new content is reserved first, the old
+  // content is held to be put back, and the new bytes go in one write followed at once by the
+  // cut to their length.
   bool Commit();
 
 private:
   enum class TWay { None, Unnamed, Named, InPlace, Special };
 
   void Discard();
-  bool OpenTemporary(TTemporary temporary, bool exists, const struct stat& st);
+  bool OpenBeside(TTemporary temporary, bool exists, const struct stat& st, bool inPlaceAllowed);
+  bool OpenTemporary(TTemporary temporary);
+  bool TakeIdentity();
+  bool OpenInPlace();
   bool CommitByRename();
   bool LinkUnnamed(std::string& name);
   bool CopyToNamed();
   bool CommitInPlace();
+  void RestoreInPlace(const std::string& old);
 
-  std::string Target;    // the final target of any symbolic links
+  std::string Target;    // the final target of any symbolic links, as a path to read it by
   std::string BaseName;  // its last name, within DirFd
   std::string TempName;  // the named temporary, within DirFd
   std::string Content;   // what an in-place save writes at Commit
   std::size_t Written = 0;  // bytes written to the temporary so far
+  bool Exists = false;      // whether the target exists; then Identity holds what it is
+  TFileIdentity Identity;
   int DirFd = -1;
   int Fd = -1;
   TWay Way = TWay::None;

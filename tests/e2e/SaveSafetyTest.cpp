@@ -42,12 +42,15 @@ void WriteData(const std::string& dir, const std::string& quote = "Good day\n") 
   WriteBytes(dir + "/ZUBDATA.TXT", quote);
 }
 
-// A temporary of ours: ".zub-" and six letters or digits.
+const std::string Box101 =
+    "+----------+\r\n| Elm Rd.  |\r\n| Bonn     |\r\n+----------+\r\n| Good day |\r\n+----------+\r\n";
+
+// A temporary of ours: ".zub-tmp-" and 32 hex digits.
 int OwnTemporariesIn(const std::string& dir) {
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    n += name.size() == 11 && name.starts_with(".zub-");
+    n += name.size() == 41 && name.starts_with(".zub-tmp-");
   }
   return n;
 }
@@ -114,6 +117,48 @@ TEST(KilledSave, LeavesTheOldOrTheNewSignatureAndNoTemporary) {
   EXPECT_EQ(OwnTemporariesIn(d), 0);
 }
 
+// ---- the user's own files beside the signature, under names like ours ----
+
+TEST(SaveBeside, TheUsersFilesOfLookAlikeNamesSurviveEverySave) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  WriteSettings(d, 101);
+  WriteData(d);
+  const std::vector<std::string> names = {".zub-backup", ".zub-config", ".zub-ABC123", ".zub-123456",
+                                          ".zub-tmp-0123456789abcdef0123456789abcdef"};
+  for (const std::string& name : names) WriteBytes(d + "/" + name, "the user's " + name);
+  for (int save = 0; save < 3; ++save) ASSERT_EQ(RunProgram(Program, {"SILENT"}, d).Status, 0);
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(d + "/" + name), "the user's " + name);
+  EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), Box101);
+}
+
+// ---- many saves at once over one signature file ----
+
+TEST(ConcurrentSaves, AllSucceedAndLeaveOneWholeSignature) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  WriteSettings(d, 101);
+  WriteData(d);
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int Rounds = 3, Runs = 20;
+#else
+  constexpr int Rounds = 10, Runs = 50;
+#endif
+  int failed = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    std::vector<pid_t> pids;
+    for (int run = 0; run < Runs; ++run) pids.push_back(StartSilent(d));
+    for (pid_t pid : pids) {
+      int status = -1;
+      waitpid(pid, &status, 0);
+      failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(ReadBytes(d + "/MYSIG.TXT"), Box101) << "round " << round;
+  }
+  EXPECT_EQ(failed, 0) << "of " << Rounds * Runs << " saves";
+  EXPECT_EQ(OwnTemporariesIn(d), 0);
+}
+
 // ---- a symbolic-link loop as the signature file ----
 
 TEST(SignatureLink, ALoopIsAFileThatCannotBeWrittenAndStaysALink) {
@@ -144,9 +189,6 @@ void PrepareInPlace(const std::string& d, const std::string& old) {
   ASSERT_EQ(chown((d + "/MYSIG.TXT").c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
   chmod(d.c_str(), 0555);
 }
-
-const std::string Box101 =
-    "+----------+\r\n| Elm Rd.  |\r\n| Bonn     |\r\n+----------+\r\n| Good day |\r\n+----------+\r\n";
 
 TEST(InPlaceSave, WritesTheSignatureWhole) {
   TTempDir dir;

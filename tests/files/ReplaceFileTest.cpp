@@ -133,14 +133,43 @@ class EachTemporary : public testing::TestWithParam<TTemporary> {};
 INSTANTIATE_TEST_SUITE_P(ReplaceFile, EachTemporary, testing::Values(TTemporary::Unnamed, TTemporary::Named),
                          [](const auto& p) { return p.param == TTemporary::Unnamed ? "Unnamed" : "Named"; });
 
-TEST_P(EachTemporary, ClearsTheTemporariesOfKilledSavesButNotThoseInUse) {
+// What a save killed before its rename leaves: one of our temporaries, no longer locked.
+static std::string LeftByAKilledSave(const fs::path& dir) {
+  const int dirFd = ::open(dir.c_str(), O_PATH | O_DIRECTORY);
+  std::string name;
+  const int fd = CreateOwnTemporary(dirFd, name);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "half", 4), 4);
+  ::close(fd);
+  ::close(dirFd);
+  return name;
+}
+
+TEST_P(EachTemporary, ClearsOnlyTemporariesProvenOursAndNotInUse) {
   TTempDir dir;
   const std::string sig = dir / "MYSIG.TXT";
   WriteBytes(sig, "old");
-  WriteBytes(dir / ".zub-Ab12cD", std::string(1000, 'x'));  // left by a killed save
-  for (const char* notOurs : {".zub-Ab12c", ".zub-Ab12cDE", ".zub-Ab-2cD", "zub-Ab12cD"})
-    WriteBytes(dir / notOurs, "keep");
-  fs::create_directory(dir.Path / ".zub-Dir123");
+  const std::string stale = LeftByAKilledSave(dir.Path);
+  // Files of users under names like ours: never removed.
+  const std::string ourName = NewTemporaryName();
+  std::string badCheck = NewTemporaryName();
+  badCheck.back() = badCheck.back() == '0' ? '1' : '0';
+  const std::vector<std::string> notOurs = {
+      ".zub-backup", ".zub-config", ".zub-ABC123", ".zub-123456", ".zub-Ab12cD", "zub-tmp-0123",
+      badCheck,                          // our pattern, but not our check digits
+      ourName,                           // our name exactly, but no mark on it
+      ".zub-tmp-" + std::string(32, 'f'),
+  };
+  for (const std::string& name : notOurs) WriteBytes(dir / name, "keep");
+  const std::string marked = LeftByAKilledSave(dir.Path);
+  fs::rename(dir.Path / marked, dir.Path / "renamed-by-its-user");  // the mark alone is not enough
+  const std::string dirName = NewTemporaryName();
+  fs::create_directory(dir.Path / dirName);
+  std::string foreign;
+  if (geteuid() == 0) {  // a marked, unlocked temporary of another user: theirs to clear
+    foreign = LeftByAKilledSave(dir.Path);
+    ASSERT_EQ(chown((dir / foreign).c_str(), UnprivilegedUid, UnprivilegedGid), 0);
+  }
 
   TReplaceFile busy;  // another save, still running
   ASSERT_TRUE(busy.Open(dir / "OTHER.TXT", TTemporary::Named));
@@ -148,14 +177,32 @@ TEST_P(EachTemporary, ClearsTheTemporariesOfKilledSavesButNotThoseInUse) {
 
   EXPECT_TRUE(ReplaceFileContent(sig, "new", GetParam()));
   EXPECT_EQ(ReadBytes(sig), "new");
-  EXPECT_FALSE(fs::exists(dir.Path / ".zub-Ab12cD"));
-  for (const char* notOurs : {".zub-Ab12c", ".zub-Ab12cDE", ".zub-Ab-2cD", "zub-Ab12cD"})
-    EXPECT_EQ(ReadBytes(dir / notOurs), "keep") << notOurs;
-  EXPECT_TRUE(fs::is_directory(dir.Path / ".zub-Dir123"));
-  EXPECT_EQ(OwnTemporariesIn(dir.Path), 1);  // the running save's
+  EXPECT_FALSE(fs::exists(dir.Path / stale));
+  for (const std::string& name : notOurs) EXPECT_EQ(ReadBytes(dir / name), "keep") << name;
+  EXPECT_EQ(ReadBytes(dir / "renamed-by-its-user"), "half");
+  EXPECT_TRUE(fs::is_directory(dir.Path / dirName));
+  if (!foreign.empty()) {
+    EXPECT_EQ(ReadBytes(dir / foreign), "half");
+  }
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 2 + !foreign.empty());  // the running save's, ourName, foreign
   EXPECT_TRUE(busy.Commit());
   EXPECT_EQ(ReadBytes(dir / "OTHER.TXT"), "other");
-  EXPECT_EQ(OwnTemporariesIn(dir.Path), 0);
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 1 + !foreign.empty());
+}
+
+TEST(OwnTemporaries, NamesAreDistinctiveAndCarryTheirCheck) {
+  const std::string name = NewTemporaryName();
+  EXPECT_EQ(name.size(), 9u + 32u);
+  EXPECT_TRUE(name.starts_with(".zub-tmp-"));
+  EXPECT_TRUE(IsOwnTemporaryName(name));
+  EXPECT_NE(NewTemporaryName(), name);
+  for (std::size_t i = 9; i < name.size(); ++i) {
+    std::string changed = name;
+    changed[i] = changed[i] == 'a' ? 'b' : 'a';
+    EXPECT_FALSE(IsOwnTemporaryName(changed)) << changed;
+  }
+  EXPECT_FALSE(IsOwnTemporaryName(name + "0"));
+  EXPECT_FALSE(IsOwnTemporaryName(name.substr(0, name.size() - 1)));
 }
 
 // A save killed at any moment leaves the old or the new file whole, and at most the one
@@ -280,4 +327,40 @@ TEST(ReplaceFile, APathOfTheLongestLengthIsWrittenWhole) {
   EXPECT_TRUE(ReplaceFileContent(deep.Relative, "new\r\n"));
   EXPECT_EQ(deep.Read(), "new\r\n");
   EXPECT_EQ(deep.EntriesBesideFile(), 1);
+}
+
+// ---- a file named within a directory held open (the quote index's cache) ----
+
+TEST_P(EachTemporary, ReplacesByNameWithinAnOpenDirectoryFollowingNoLink) {
+  TTempDir dir;
+  fs::create_directory(dir.Path / "cache");
+  const int dirFd = ::open((dir / "cache").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirFd, 0);
+  const std::string stale = LeftByAKilledSave(dir.Path / "cache");
+  WriteBytes(dir / "cache/.zub-backup", "keep");
+  WriteBytes(dir / "elsewhere", "not to be written");
+  fs::create_symlink("../elsewhere", dir.Path / "cache/link.idx");
+  mkfifo((dir / "cache/fifo.idx").c_str(), 0600);
+  fs::rename(dir.Path / "cache", dir.Path / "moved");  // the descriptor, not the path, is used
+
+  TReplaceFile file;
+  ASSERT_TRUE(file.OpenAt(dirFd, "a.idx", GetParam()));
+  file.Write("index one");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_TRUE(ReplaceFileContent((dir / "moved/a.idx"), "x"));  // replaced again by path
+  ASSERT_TRUE(file.OpenAt(dirFd, "a.idx", GetParam()));
+  file.Write("index two");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadBytes(dir / "moved/a.idx"), "index two");
+  EXPECT_FALSE(fs::exists(dir.Path / "moved" / stale));
+  EXPECT_EQ(ReadBytes(dir / "moved/.zub-backup"), "keep");
+
+  for (const char* refused : {"link.idx", "fifo.idx", "sub/a.idx", "", ".", ".."}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(file.OpenAt(dirFd, refused, GetParam()));
+  }
+  EXPECT_EQ(ReadBytes(dir / "elsewhere"), "not to be written");
+  EXPECT_TRUE(fs::is_symlink(dir.Path / "moved/link.idx"));
+  EXPECT_EQ(OwnTemporariesIn(dir.Path / "moved"), 0);
+  ::close(dirFd);
 }

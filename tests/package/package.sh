@@ -42,6 +42,7 @@ for want in 'zub/libzub-qt\.so$' 'applications/zub\.desktop$' 'apps/zub\.png$' '
 done
 dpkg-deb -f "$gui" Depends | grep -q "zub (= $(dpkg-deb -f "$cli" Version))" || fail "zub-gui does not depend on this zub"
 dpkg-deb -f "$gui" Depends | grep -q 'libqt6widgets6' || fail "zub-gui: no dependency on Qt's libraries"
+dpkg-deb -f "$cli" Depends | grep -q 'libacl1' || fail "zub: no dependency on libacl1"
 
 root=$out/unpacked
 rm -rf "$root" && mkdir -p "$root"
