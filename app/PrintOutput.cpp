@@ -32,22 +32,27 @@ void ReserveStandardOutput(bool keepForSignature) {
   }
 }
 
-bool WriteSignatureOutput(const std::string& bytes, std::string& why) {
-  if (SignatureFd < 0) {
-    why = "standard output is closed";
-    return false;
-  }
-  if (!WriteFull(SignatureFd, bytes)) {
-    why = std::strerror(errno);
-    return false;
-  }
-  if (::close(SignatureFd) != 0 && errno != EINTR) {
-    why = std::strerror(errno);
-    SignatureFd = -1;
-    return false;
-  }
+void TSignatureOutput::Line(std::string_view line) {
+  if (Buffer.size() + line.size() * 3 + 1 > BufferSize) Flush();
+  if (LocaleUtf8 && !SignatureUtf8)
+    Buffer += AsUtf8(line, false);
+  else
+    Buffer += line;
+  Buffer += '\n';
+}
+
+void TSignatureOutput::Flush() {
+  if (SignatureFd < 0 && Why.empty()) Why = "standard output is closed";
+  if (Why.empty() && !WriteFull(SignatureFd, Buffer)) Why = std::strerror(errno);
+  Buffer.clear();
+}
+
+bool TSignatureOutput::Finish(std::string& why) {
+  Flush();
+  if (SignatureFd >= 0 && ::close(SignatureFd) != 0 && errno != EINTR && Why.empty()) Why = std::strerror(errno);
   SignatureFd = -1;
-  return true;
+  why = Why;
+  return Why.empty();
 }
 
 bool LocaleIsUtf8() {
@@ -62,12 +67,3 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-std::string PrintedSignature(const std::vector<std::string>& lines, bool leadingNL, bool localeUtf8,
-                             bool signatureUtf8) {
-  std::string text = leadingNL ? "\n" : "";
-  for (const std::string& line : lines) {
-    text += line;
-    text += '\n';
-  }
-  return localeUtf8 ? AsUtf8(text, signatureUtf8) : text;
-}

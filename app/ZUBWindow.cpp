@@ -84,20 +84,30 @@ void TZUBWindow::EndUnseenStartup() {
   PostMessage(WM_CLOSE);
 }
 
+// The one loader of the data: the blocks asked for are freed and loaded afresh (the quote with
+// a new draw), and what each load found is kept for the messages that follow.
+void TZUBWindow::LoadBlocks(bool address, bool quote) {
+  if (address) {
+    FreeLineList(AddressLines);
+    Loads[AddressPath] = LoadAddressBlock();
+  }
+  if (quote) {
+    FreeLineList(QuoteLines);
+    Loads[QuotePath] = LoadQuoteBlock(*this);
+  }
+}
+
 // Loads the address lines and one quote record; an empty list ends the start-up with its
 // message, and the window stays open for the user.
 bool TZUBWindow::LoadDataAtStartup() {
-  LoadedTooLarge[AddressPath] = LoadAddressFile() == TLoadResult::TooLarge;
-  if (LoadedTooLarge[AddressPath]) return StopTooLarge(AddressPath);
-  if (!AddressLines) {
-    ShowMissingData(TMissingBlock::Address);
-    return false;
-  }
-  LoadedTooLarge[QuotePath] = LoadQuoteFile(*this) == TLoadResult::TooLarge;
-  if (LoadedTooLarge[QuotePath]) return StopTooLarge(QuotePath);
-  if (!QuoteLines) {
-    ShowMissingData(TMissingBlock::Quote);
-    return false;
+  LoadBlocks(true, true);
+  for (const TMissingBlock block : {TMissingBlock::Address, TMissingBlock::Quote}) {
+    const int entry = block == TMissingBlock::Address ? AddressPath : QuotePath;
+    if (Loads[entry].Result == TLoadResult::TooLarge) return StopTooLarge(entry);
+    if (Loads[entry].Result != TLoadResult::Loaded) {
+      ShowMissingData(block);
+      return false;
+    }
   }
   return true;
 }
@@ -119,16 +129,15 @@ void TZUBWindow::ShowTooLarge(int entry) {
   ShowPathFailure(*this, entry == AddressPath ? AddressTooLargeText : QuoteTooLargeText, DataPaths[entry]);
 }
 
-// The start-up's message for a data file that gave no lines (or too many); a save without that
-// block says the same.
+// The start-up's message for a data file that gave no lines (or too many), followed by the
+// file and the reason its load found; a save without that block says the same.
 void TZUBWindow::ShowMissingData(TMissingBlock block) {
+  if (block == TMissingBlock::None) return;
   const int entry = block == TMissingBlock::Address ? AddressPath : QuotePath;
-  if (block != TMissingBlock::None && LoadedTooLarge[entry])
-    ShowTooLarge(entry);
-  else if (block == TMissingBlock::Address)
-    MessageBox("Cant find address file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
-  else if (block == TMissingBlock::Quote)
-    MessageBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  if (Loads[entry].Result == TLoadResult::TooLarge) return ShowTooLarge(entry);
+  const char* text = block == TMissingBlock::Address ? "Cant find address file,\nPlease check configuration"
+                                                     : "Cant find quote file,\nPlease check configuration";
+  ShowFileFailure(*this, text, "ZUB Startup", DataPaths[entry], Loads[entry].Reason);
 }
 
 // Makes the display font from the stored face and height and fills the font dialog's record
@@ -170,12 +179,13 @@ void TZUBWindow::RunAutomaticMode() {
     return;
   }
   bool saved;
+  TSaveFailure failure;
   {
     TClientDC dc(*this);
-    saved = ComposeSignature(dc, 1, *this);
+    saved = ComposeSignature(dc, 1, *this, &failure);
   }
   if (!saved) {
-    ShowSaveFailure(DataPaths[SignaturePath]);
+    ShowSaveFailure(DataPaths[SignaturePath], failure);
     if (TApplication* app = GetApplication()) app->SetExitStatus(1);
   } else if (RunMode == RunAuto) {
     // The whole record, however long: each line followed by a line feed, the last included,
@@ -192,18 +202,27 @@ void TZUBWindow::RunAutomaticMode() {
   PostMessage(WM_CLOSE);
 }
 
-// "PRINT": the signature, composed whole in memory, goes to standard output and no file is
-// written; a failed write is said on standard error.
+// "PRINT": the signature goes to standard output a line at a time as it is composed, and no
+// file is written. One past SignatureLimit is refused before a byte is printed; a failed
+// write is said on standard error.
 bool TZUBWindow::PrintSignature() {
-  const std::string text = PrintedSignature(SignatureLines(AddressLines, QuoteLines, BoxType), LeadingNL != 0,
-                                            LocaleIsUtf8(), SignatureIsUtf8());
+  if (SignatureTooLarge()) {
+    ShowSaveFailure(DataPaths[SignaturePath], {true, SignatureTooLargeText});
+    return false;
+  }
+  TSignatureOutput out(LocaleIsUtf8(), SignatureIsUtf8());
+  ForEachSignatureFileLine("", [&](std::string_view line) { out.Line(line); });
   std::string why;
-  if (WriteSignatureOutput(text, why)) return true;
+  if (out.Finish(why)) return true;
   std::fprintf(stderr, "zub: cannot write the signature to standard output: %s\n", why.c_str());
   return false;
 }
 
-// The options dialog's own message for a signature file that may not be written.
-void TZUBWindow::ShowSaveFailure(const std::string& path) {
-  ShowPathFailure(*this, CantWriteOutputText, path.c_str());
+// A signature too large for the file is said in a stop box titled with the file; one that
+// could not be written gets the options dialog's own message, then the file and the reason.
+void TZUBWindow::ShowSaveFailure(const std::string& path, const TSaveFailure& failure) {
+  if (failure.TooLarge)
+    ShowPathFailure(*this, SignatureTooLargeText, path.c_str());
+  else
+    ShowPathFailure(*this, CantWriteOutputText, path.c_str(), failure.Reason);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/DataFiles.h"
 #include "engine/QuoteRecord.h"
 #include "engine/Signature.h"
 #include "owl/Font.h"
@@ -39,6 +40,7 @@ public:
   std::int16_t FontChanged = 0;
 
 private:
+  void LoadBlocks(bool address, bool quote);
   bool LoadDataAtStartup();
   bool StopTooLarge(int entry);
   void ShowTooLarge(int entry);
@@ -46,16 +48,19 @@ private:
   void RunAutomaticMode();
   bool PrintSignature();
   void EndUnseenStartup();
-  void ShowSaveFailure(const std::string& path);
+  void ShowSaveFailure(const std::string& path, const TSaveFailure& failure);
   void ShowMissingData(TMissingBlock block);
   void NoteSaved(const std::string& path);
+  void NoteNotSaved(TMissingBlock missing, const TSaveFailure& failure);
+  void ShowLoadedTooLarge();
 
   std::string SaveFailedPath;  // the signature file a paint could not write
+  TSaveFailure SaveFailedFor;  // and why
   bool ClosesAfterAutomaticRun = false;
   // The block whose absence kept a paint from saving; None when the write itself failed.
   TMissingBlock SaveRefusedFor = TMissingBlock::None;
-  // Whether the last load found the address file (AddressPath) or the quote (QuotePath) too
-  // large, so that a save refused for want of it names the same reason.
-  bool LoadedTooLarge[2] = {false, false};
+  // What the last load of the address file (AddressPath) and of the quote (QuotePath) found,
+  // so that every later message about a missing block names the same reason.
+  TLoadReport Loads[2];
 };
 

@@ -18,6 +18,7 @@
 #include "resources/ZubIds.h"
 #include "settings/ConfigDialog.h"
 #include "settings/SettingsFile.h"
+#include "win/FileReason.h"
 
 namespace {
 
@@ -51,11 +52,13 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
   // A save without the address or the quote writes nothing (the composer sees to it); the
   // start-up's message says why.
   const TMissingBlock missing = SaveRequested ? MissingBlock() : TMissingBlock::None;
-  if (!ComposeSignature(dc, SaveRequested, *this) || missing != TMissingBlock::None) {
-    // Never a modal box inside a paint: say it once the paint has ended.
+  TSaveFailure failure;
+  if (!ComposeSignature(dc, SaveRequested, *this, &failure) || missing != TMissingBlock::None) {
+    // Never a modal box inside a paint: say it once the paint has ended. The preview stands.
     SaveFailedPath = DataPaths[SignaturePath];
+    SaveFailedFor = failure;
     SaveRefusedFor = missing;
-    SetStatusText("");
+    NoteNotSaved(missing, failure);
     PostMessage(WM_COMMAND, CM_SAVEFAILED);
   } else if (SaveRequested) {
     NoteSaved(DataPaths[SignaturePath]);
@@ -74,19 +77,35 @@ void TZUBWindow::NoteSaved(const std::string& path) {
   SetStatusText(note.c_str());
 }
 
+// A save that failed or was refused says so on the status line with its reason, until the
+// next save: the path and the reason of the block missing, or why the file was not written.
+void TZUBWindow::NoteNotSaved(TMissingBlock missing, const TSaveFailure& failure) {
+  std::string reason = failure.Reason;
+  if (missing != TMissingBlock::None) {
+    const int entry = missing == TMissingBlock::Address ? AddressPath : QuotePath;
+    const TLoadReport& load = Loads[entry];
+    reason = FileReasonLine(Cp1252::FromPath(DataPaths[entry]), load.Reason.empty() ? "no lines" : load.Reason);
+  }
+  const std::string note = "Signature file not written: " + reason;
+  SetStatusText(note.c_str());
+}
+
 void TZUBWindow::CmSaveSigFile() {
   SaveRequested = 1;
   Invalidate(true);
 }
 
 void TZUBWindow::CmGetNewQuote() {
-  FreeLineLists();
-  LoadedTooLarge[AddressPath] = LoadAddressFile() == TLoadResult::TooLarge;
-  if (LoadedTooLarge[AddressPath]) ShowTooLarge(AddressPath);
-  LoadedTooLarge[QuotePath] = LoadQuoteFile(*this) == TLoadResult::TooLarge;
-  if (LoadedTooLarge[QuotePath]) ShowTooLarge(QuotePath);
+  LoadBlocks(true, true);
+  ShowLoadedTooLarge();
   SaveRequested = 0;
   Invalidate(true);
+}
+
+// A block just loaded that passed its limit is said at once, as the start-up says it.
+void TZUBWindow::ShowLoadedTooLarge() {
+  for (const int entry : {AddressPath, QuotePath})
+    if (Loads[entry].Result == TLoadResult::TooLarge) ShowTooLarge(entry);
 }
 
 void TZUBWindow::CmPreviewFont() {
@@ -119,17 +138,16 @@ void TZUBWindow::CmPreviewFont() {
   Invalidate(true);
 }
 
-// A confirmed dialog shows the new layout with the quote already drawn. When there is none to
-// show (a data file was missing at start, or since), the files just checked are loaded, so
-// that putting them right shows the signature at once.
+// A confirmed dialog shows what it set at once: a quote drawn from the quote data when its path
+// changed, the address block reloaded when that path changed, and the new layout with the
+// rest. A block that is missing (a data file was missing at start, or since) is loaded again
+// too, so that putting the files right shows the signature at once.
 void TZUBWindow::CmConfigure() {
+  const std::string address = DataPaths[AddressPath], quotes = DataPaths[QuotePath];
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
   if (dialog->Execute() != IDOK) return;
-  if (!AddressLines || !QuoteLines) {
-    FreeLineLists();
-    LoadAddressFile();
-    LoadQuoteFile(*this);
-  }
+  LoadBlocks(!AddressLines || address != DataPaths[AddressPath], !QuoteLines || quotes != DataPaths[QuotePath]);
+  ShowLoadedTooLarge();
   Invalidate(true);
 }
 
@@ -144,6 +162,6 @@ void TZUBWindow::CmSaveFailed() {
   if (SaveRefusedFor != TMissingBlock::None)
     ShowMissingData(SaveRefusedFor);
   else
-    ShowSaveFailure(SaveFailedPath);
+    ShowSaveFailure(SaveFailedPath, SaveFailedFor);
   SaveRefusedFor = TMissingBlock::None;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -23,20 +24,27 @@
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
 #include "engine/VisibleText.h"
+#include "win/FileReason.h"
 
 namespace {
 
 // An open data file, closed when it goes out of scope; Fd is -1 when the file cannot be opened
-// for reading or is no regular file (a directory, say).
+// for reading or is no regular file (a directory, say), and Why then says which.
 struct TDataFile {
   int Fd = -1;
   struct stat St {};
   std::string Path;
+  std::string Why;
   explicit TDataFile(const std::string& host) : Path(host) {
     // Not blocking: a named pipe without a writer must not stall the load.
     Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0) return;
-    if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+    if (Fd < 0) {
+      Why = SystemReason(errno);
+      return;
+    }
+    const bool statted = fstat(Fd, &St) == 0;
+    if (!statted || !S_ISREG(St.st_mode)) {
+      Why = !statted ? SystemReason(errno) : S_ISDIR(St.st_mode) ? SystemReason(EISDIR) : "not a regular file";
       ::close(Fd);
       Fd = -1;
       return;
@@ -307,13 +315,18 @@ TLoadResult LoadFromDirectory(const std::string& dir, TQuoteRecord& window, std:
   return TLoadResult::NoLines;
 }
 
-}  // namespace
+// A load's report from its result; `empty` says why a file that opened gave no lines.
+TLoadReport Report(TLoadResult result, const char* empty) {
+  switch (result) {
+    case TLoadResult::Loaded: return {result, ""};
+    case TLoadResult::TooLarge: return {result, "more than 4 MiB"};
+    case TLoadResult::NoLines: break;
+  }
+  return {result, empty};
+}
 
-TLoadResult LoadAddressFile() {
+TLoadResult ReadAddressLines(const TDataFile& file) {
   TLineAppender lines(AddressLines);
-  AddressText = TTextKind::Ascii;
-  TDataFile file(DataPathOnHost(AddressPath));
-  if (file.Fd < 0) return TLoadResult::NoLines;
   TPieceReader reader(file.Fd);
   TTextCheck check;
   AddressText = CheckText(reader, check);
@@ -322,24 +335,39 @@ TLoadResult LoadAddressFile() {
   return AppendLines(text, lines, false, AddressText);
 }
 
+}  // namespace
+
+TLoadResult LoadAddressFile() { return LoadAddressBlock().Result; }
+
+TLoadReport LoadAddressBlock() {
+  AddressLines = nullptr;
+  AddressText = TTextKind::Ascii;
+  TDataFile file(DataPathOnHost(AddressPath));
+  if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
+  return Report(ReadAddressLines(file), "holds no lines");
+}
+
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
   if (count <= 1) return 0;
   std::mt19937_64 generator(seed);
   return static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(count));
 }
 
-TLoadResult LoadQuoteFile(TQuoteRecord& window) {
-  return LoadQuoteFile(window, static_cast<std::uint64_t>(std::time(nullptr)));
+TLoadResult LoadQuoteFile(TQuoteRecord& window) { return LoadQuoteBlock(window).Result; }
+TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) { return LoadQuoteBlock(window, seed).Result; }
+
+TLoadReport LoadQuoteBlock(TQuoteRecord& window) {
+  return LoadQuoteBlock(window, static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed) {
+TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
   QuoteText = TTextKind::Ascii;
   const std::string host = DataPathOnHost(QuotePath);
   struct stat st;
   if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return LoadFromDirectory(host, window, seed, lines);
+    return Report(LoadFromDirectory(host, window, seed, lines), "holds no quote file with a record of lines");
   TDataFile file(host);
-  if (file.Fd < 0) return TLoadResult::NoLines;
-  return LoadFromFile(file, window, seed, lines);
+  if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
+  return Report(LoadFromFile(file, window, seed, lines), "the record drawn holds no lines");
 }

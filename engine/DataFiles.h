@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/QuoteRecord.h"
 
@@ -30,6 +31,18 @@ TLoadResult LoadAddressFile();
 TLoadResult LoadQuoteFile(TQuoteRecord& window);
 // The same with the draw seeded by `seed`.
 TLoadResult LoadQuoteFile(TQuoteRecord& window, std::uint64_t seed);
+
+// What a load made of its list and, when it holds no lines, why, in words for the message
+// that says so: the system's reason when the file could not be opened ("No such file or
+// directory", "Permission denied", "Is a directory"), else what the file lacked.
+struct TLoadReport {
+  TLoadResult Result = TLoadResult::NoLines;
+  std::string Reason;  // "" when Loaded
+};
+// LoadAddressFile and LoadQuoteFile, with their reasons.
+TLoadReport LoadAddressBlock();
+TLoadReport LoadQuoteBlock(TQuoteRecord& window);
+TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed);
 
 // The record the draw seeded with `seed` chooses among `count` (at least 1) records.
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count);

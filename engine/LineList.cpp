@@ -15,16 +15,16 @@ namespace {
 constexpr std::size_t MaxStorage = 2 * BlockTextLimit + 2;
 constexpr std::size_t FirstStorage = 4096;
 
-void FreeList(LineList& head) {
+}  // namespace
+
+void FreeLineList(LineList& head) {
   std::free(const_cast<LineNode*>(head));
   head = nullptr;
 }
 
-}  // namespace
-
 void FreeLineLists() {
-  FreeList(AddressLines);
-  FreeList(QuoteLines);
+  FreeLineList(AddressLines);
+  FreeLineList(QuoteLines);
 }
 
 void TLineAppender::Reserve(std::size_t bytes) {
@@ -54,7 +54,7 @@ bool TLineAppender::Append(const char* text, std::size_t length) {
 }
 
 void TLineAppender::Clear() {
-  FreeList(Head);
+  FreeLineList(Head);
   Used = Capacity = Text = 0;
 }
 

@@ -31,6 +31,8 @@ extern LineList QuoteLines;    // the lines of the chosen quote record
 
 // Releases AddressLines, then QuoteLines; both heads end null.
 void FreeLineLists();
+// Releases one list (AddressLines or QuoteLines) before it is loaded again; its head ends null.
+void FreeLineList(LineList& head);
 
 // The most text a loaded block may hold: its lines with one line end each, 4 MiB. No
 // signature comes near it; a block beyond it is refused rather than held.

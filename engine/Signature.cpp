@@ -1,12 +1,16 @@
 // The signature layouts and the composer.
 #include "engine/Signature.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "engine/SharedState.h"
 #include "engine/SignatureText.h"
 #include "engine/TextCharset.h"
+#include "win/FileReason.h"
 #include "win/ReplaceFile.h"
 
 const char LeadingBlankMarker[] = "    ... [Leading blank line]";
@@ -81,7 +85,7 @@ private:
 std::string_view LineEnd() { return LineEnds == TLineEnds::Lf ? "\n" : "\r\n"; }
 
 // The signature file's bytes go out through one buffer: a signature of ordinary size is
-// written in one call, and a huge one in large pieces, never held whole.
+// written in one call, and a larger one in large pieces, never held whole.
 class TOutputBuffer {
 public:
   static constexpr std::size_t FlushSize = std::size_t{1} << 20;
@@ -91,13 +95,73 @@ public:
     Bytes += bytes;
   }
   void Flush() {
-    if (!Bytes.empty()) File.Write(Bytes);
+    if (!Bytes.empty()) {
+      errno = 0;
+      File.Write(Bytes);
+      if (!Error) Error = errno;
+    }
     Bytes.clear();
   }
+  int Error = 0;  // what the first write that set errno left there, for the failure's reason
 
 private:
   TReplaceFile& File;
   std::string Bytes;
+};
+
+// The system's reason a save failed, from the errno its call left (saved at once) and what the
+// target is: a file read-only as users see it fails before any call that sets errno.
+std::string SaveFailureReason(int error, const std::string& host) {
+  if (host.empty()) return "no file is named";
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return SystemReason(EISDIR);
+  if (IsReadOnlyFile(host)) return SystemReason(EACCES);
+  return SystemReason(error ? error : EIO);
+}
+
+// A requested save of the signature file, fed the lines as they are drawn. A signature past
+// SignatureLimit is refused before the file is touched; a file that cannot be prepared takes
+// nothing. Either way the drawing goes on as without a save.
+class TSignatureSave {
+public:
+  TSignatureSave(bool save, TSaveFailure* why) : Why(why), Host(save ? DataPathOnHost(SignaturePath) : "") {
+    if (!save) return;
+    if (SignatureTooLarge()) {
+      Fail(true, SignatureTooLargeText);
+      return;
+    }
+    errno = 0;
+    Writing = File.Open(Host);
+    if (!Writing) Fail(false, SaveFailureReason(errno, Host));
+    else if (LeadingNL) Out.Add(LineEnd());
+  }
+  void Add(std::string_view line) {
+    if (!Writing) return;
+    Out.Add(line);
+    Out.Add(LineEnd());
+  }
+  // False when the save was asked for and failed.
+  bool Finish() {
+    if (!Writing) return !Failed;
+    Out.Flush();
+    errno = 0;
+    if (File.Commit()) return true;
+    Fail(false, SaveFailureReason(Out.Error ? Out.Error : errno, Host));
+    return false;
+  }
+
+private:
+  void Fail(bool tooLarge, std::string reason) {
+    Failed = true;
+    if (Why) *Why = {tooLarge, std::move(reason)};
+  }
+
+  TSaveFailure* Why;
+  const std::string Host;
+  TReplaceFile File;
+  TOutputBuffer Out{File};
+  bool Writing = false;
+  bool Failed = false;
 };
 
 }  // namespace
@@ -184,15 +248,23 @@ TMissingBlock MissingBlock() {
   return TMissingBlock::None;
 }
 
-std::string SignatureAsUtf8() {
-  std::string text;
-  const std::string_view end = LineEnd();
-  if (LeadingNL) text += end;
+void ForEachSignatureFileLine(std::string_view lineEnd, const TLineSink& sink) {
+  if (LeadingNL) sink(lineEnd);
+  std::string buffer;
   ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
-    text += line;
-    text += end;
+    buffer.assign(line);
+    buffer += lineEnd;
+    sink(buffer);
   });
-  return AsUtf8(text, SignatureIsUtf8());
+}
+
+bool SignatureTooLarge() {
+  std::uint64_t size = 0;
+  const std::string_view end = LineEnd();
+  if (LeadingNL) size += end.size();
+  ForEachSignatureLine(AddressLines, QuoteLines, BoxType,
+                       [&](std::string_view line) { size += line.size() + end.size(); });
+  return size > SignatureLimit;
 }
 
 std::string WideLineNote(int widest) {
@@ -201,21 +273,13 @@ std::string WideLineNote(int widest) {
          std::to_string(MailReaderColumns) + "]";
 }
 
-bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
+bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailure* why) {
   // A signature without its address or its quote would replace a whole one with an empty frame.
-  if (MissingBlock() != TMissingBlock::None) save = 0;
+  TSignatureSave file(save && MissingBlock() == TMissingBlock::None, why);
   TEXTMETRIC tm{};
   const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
   const int x = Margin;
   int y = Margin;
-  const std::string_view end = LineEnd();
-
-  TReplaceFile file;
-  TOutputBuffer out(file);
-  if (save) {
-    if (!file.Open(DataPathOnHost(SignaturePath))) return false;
-    if (LeadingNL) out.Add(end);
-  }
   auto draw = [&](std::string_view text) {
     dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
     y += lineHeight;
@@ -230,15 +294,10 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window) {
   ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
     draw(line);
     widest = std::max(widest, TextColumns(line, utf8));
-    if (save) {
-      out.Add(line);
-      out.Add(end);
-    }
+    file.Add(line);
   });
   y += lineHeight;
   draw(RecordLine(window));
   if (const std::string note = WideLineNote(widest); !note.empty()) draw(note);
-  if (!save) return true;
-  out.Flush();
-  return file.Commit();
+  return file.Finish();
 }

@@ -2,6 +2,7 @@
 // writes it to the signature file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,10 +47,25 @@ TMissingBlock MissingBlock();
 // show without wrapping (80 columns); "" otherwise. Never written to the file.
 std::string WideLineNote(int widest);
 
-// The signature file's bytes for AddressLines, QuoteLines and BoxType as UTF-8 text: as
-// written when the signature is UTF-8, converted from Windows-1252 when it is single bytes.
-// For showing the signature where text is UTF-8, such as a terminal.
-std::string SignatureAsUtf8();
+// The signature of AddressLines, QuoteLines and BoxType as a file holds it, one line at a time
+// with `lineEnd` after each: an empty line first when LeadingNL is set, then the layout's
+// lines. Each line is made once and handed on; none is kept.
+void ForEachSignatureFileLine(std::string_view lineEnd, const TLineSink& sink);
+
+// The most a signature may hold, its line ends included: 32 MiB. Every line of a framed layout
+// is padded to the widest, so one long line beside millions of empty ones would frame to
+// gigabytes; such a signature is refused whole, never written or printed.
+constexpr std::uint64_t SignatureLimit = std::uint64_t{32} << 20;
+inline constexpr const char* SignatureTooLargeText = "Signature too large (more than 32 MiB)";
+// Whether the signature file's bytes (line ends as LineEnds names) would pass SignatureLimit.
+bool SignatureTooLarge();
+
+// Why a save failed: the signature passed SignatureLimit, or the file could not be written,
+// for the system's Reason ("Permission denied").
+struct TSaveFailure {
+  bool TooLarge = false;
+  std::string Reason;
+};
 
 // Draws the signature of AddressLines and QuoteLines in the layout BoxType at x = 10 from
 // y = 10, one row per line of the surface's line height (15 when it has no text metrics):
@@ -58,8 +74,9 @@ std::string SignatureAsUtf8();
 // told which text the lines are in (SetTextCodePage). With `save` not 0 it also replaces the
 // signature file (DataPaths[SignaturePath]) with an empty line when LeadingNL is set and then
 // the layout's lines, each ending in the line end LineEnds names (CR LF or LF), written
-// through one buffer. The file is replaced whole or not at all. Returns false only when a requested save failed:
-// when the file cannot be prepared nothing is drawn; when the final write fails the drawing
-// stands and the old file is left as it was. While a block is missing (MissingBlock) nothing is
-// saved and the file is not touched: the caller says why, as the start-up did.
-bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window);
+// through one buffer. The file is replaced whole or not at all. Returns false only when a
+// requested save failed, saying why in `why` when given: the drawing stands whatever happened
+// to the file, and the old file is left as it was (a signature past SignatureLimit is never
+// written). While a block is missing (MissingBlock) nothing is saved and the file is not
+// touched: the caller says why, as the start-up did.
+bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailure* why = nullptr);

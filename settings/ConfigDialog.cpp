@@ -6,8 +6,10 @@
 #include "owl/Cp1252.h"
 #include "resources/ZubIds.h"
 #include "settings/SettingsFile.h"
+#include "win/FileReason.h"
 #include "win/RunTime.h"
 
+#include <cerrno>
 #include <cstring>
 
 TOpenSaveDialog::TData FileDialogData(OFN_PATHMUSTEXIST,
@@ -109,13 +111,18 @@ void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key) {
   ShowPathFailure(owner, StoredPathTooLongText, StoredPathTitle(key).c_str());
 }
 
-void ShowPathFailure(TWindow& owner, const char* text, const char* path) {
+void ShowPathFailure(TWindow& owner, const char* text, const char* path, const std::string& reason) {
+  ShowFileFailure(owner, text, path, path, reason);
+}
+
+void ShowFileFailure(TWindow& owner, const char* text, const std::string& title, const std::string& path,
+                     const std::string& reason) {
   // A name in UTF-8 is shown as its characters: as Windows-1252 text where that has them all,
   // else as UTF-8 (the message itself is ASCII, the same in both).
-  if (Cp1252::NeedsUtf8(path))
-    owner.MessageBox(text, path, MB_ICONSTOP, CP_UTF8);
-  else
-    owner.MessageBox(text, Cp1252::FromPath(path).c_str(), MB_ICONSTOP);
+  const bool utf8 = Cp1252::NeedsUtf8(title) || Cp1252::NeedsUtf8(path) || Cp1252::NeedsUtf8(reason);
+  auto shown = [utf8](const std::string& bytes) { return utf8 ? bytes : Cp1252::FromPath(bytes); };
+  const std::string all = WithFileReason(text, shown(path), shown(reason));
+  owner.MessageBox(all.c_str(), shown(title).c_str(), MB_ICONSTOP, utf8 ? CP_UTF8 : CP_ACP);
 }
 
 // Each failed check says so in a stop box titled with the path as taken from the control.
@@ -125,7 +132,7 @@ void TConfigDialog::CmAccept() {
 
   TakeText(AddressEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    ShowPathFailure(*this, "Adress File does not exist, please check!", path);
+    ShowPathFailure(*this, "Adress File does not exist, please check!", path, SystemReason(errno));
     return;
   }
   WriteSettingText(AdressDataKey, path);
@@ -134,7 +141,7 @@ void TConfigDialog::CmAccept() {
   // A directory passes: it names a pool of quote files.
   TakeText(QuotesEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    ShowPathFailure(*this, "Quote File does not exist, please check!", path);
+    ShowPathFailure(*this, "Quote File does not exist, please check!", path, SystemReason(errno));
     return;
   }
   WriteSettingText(QuoteDataKey, path);
@@ -146,13 +153,13 @@ void TConfigDialog::CmAccept() {
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
     int fd = CreateFileReadWrite(path);
     if (fd == -1) {
-      ShowPathFailure(*this, "Cant create output file!", path);
+      ShowPathFailure(*this, "Cant create output file!", path, SystemReason(errno));
       return;
     }
     CloseFile(fd);
   }
   if (FileAccess(path, ACCESS_WRITE) != 0) {
-    ShowPathFailure(*this, CantWriteOutputText, path);
+    ShowPathFailure(*this, CantWriteOutputText, path, SystemReason(errno));
     return;
   }
   WriteSettingText(SigFileKey, path);

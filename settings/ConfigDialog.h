@@ -3,6 +3,8 @@
 // dialog record its three Browse buttons share.
 #pragma once
 
+#include <string>
+
 #include "owl/CommonDialogs.h"
 #include "owl/Controls.h"
 #include "owl/Dialog.h"
@@ -24,8 +26,14 @@ extern const char* const PathTooLongText;
 inline constexpr const char* CantWriteOutputText = "Cant write to output file!";
 
 // A stop box owned by `owner` saying that a file failed, titled with the path as typed (shown
-// as text: a name in UTF-8 as its characters).
-void ShowPathFailure(TWindow& owner, const char* text, const char* path);
+// as text: a name in UTF-8 as its characters); with a `reason`, a line "path: reason" follows
+// the text.
+void ShowPathFailure(TWindow& owner, const char* text, const char* path, const std::string& reason = "");
+
+// A stop box of `text` titled `title`, followed by the line "path: reason" (none when the
+// reason is empty). Names and reasons in UTF-8 show as their characters.
+void ShowFileFailure(TWindow& owner, const char* text, const std::string& title, const std::string& path,
+                     const std::string& reason);
 
 // A stop box owned by `owner` saying that the path stored under `key` is too long to be used,
 // titled with the key and the path's beginning.

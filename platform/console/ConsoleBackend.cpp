@@ -4,6 +4,7 @@
 #include "owl/Cp1252.h"
 #include "owl/NullDC.h"
 #include "owl/Window.h"
+#include "win/FileReason.h"
 
 #include <cstdio>
 
@@ -36,12 +37,16 @@ int TConsoleBackend::RunLoop() {
 
 int TConsoleBackend::MessageBox(TWindow*, const std::string& text, const std::string& title,
                                 UINT flags, UINT codePage) {
-  std::FILE* out = (flags & MB_ICONMASK) == MB_ICONSTOP ? stderr : stdout;
+  const bool stop = (flags & MB_ICONMASK) == MB_ICONSTOP;
   auto utf8 = [codePage](const std::string& bytes) { return codePage == CP_UTF8 ? bytes : Cp1252::ToUtf8(bytes); };
-  if (!title.empty()) std::fprintf(out, "%s\n", utf8(title).c_str());
-  std::string shown = utf8(text);
+  std::string shown = title.empty() ? "" : utf8(title) + "\n";
+  shown += utf8(text);
+  if (shown.empty() || shown.back() != '\n') shown += '\n';
+  // On standard error every line of ours says whose it is, so that a cron mail or a terminal
+  // shared with other programs shows where it came from.
+  if (stop) shown = ProgramLines(shown.substr(0, shown.size() - 1));
+  std::FILE* out = stop ? stderr : stdout;
   std::fputs(shown.c_str(), out);
-  if (shown.empty() || shown.back() != '\n') std::fputc('\n', out);
   std::fflush(out);
   return IDOK;
 }

@@ -5,18 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "win/HostPath.h"
 #include "win/ReplaceFile.h"
 
 int FileAccess(const char* path, int mode) {
-  if (!path || !*path) return -1;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return -1;
+  }
   const std::string host = HostPath(path);
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return -1;
   if (S_ISDIR(st.st_mode)) return 0;
-  if ((mode & ACCESS_WRITE) && IsReadOnlyFile(host)) return -1;
+  if ((mode & ACCESS_WRITE) && IsReadOnlyFile(host)) {
+    errno = EACCES;  // read-only as users see it, root included
+    return -1;
+  }
   if ((mode & ACCESS_READ) && access(host.c_str(), R_OK) != 0) return -1;
   return 0;
 }
@@ -37,7 +44,10 @@ int ChangeDir(const char* path) {
 }
 
 int CreateFileReadWrite(const char* path) {
-  if (!path || !*path) return -1;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return -1;
+  }
   return ::open(HostPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 

@@ -5,7 +5,7 @@
 
 constexpr int ACCESS_EXISTS = 0, ACCESS_WRITE = 2, ACCESS_READ = 4;
 
-// 0 when the test passes, -1 when not. ACCESS_EXISTS: something of that name exists.
+// 0 when the test passes, -1 when not, with errno saying why. ACCESS_EXISTS: something of that name exists.
 // ACCESS_WRITE: the file exists and may be written as users see it (no write bit means
 // read-only, even for root); a directory that exists passes both tests.
 int FileAccess(const char* path, int mode);

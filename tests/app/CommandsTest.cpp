@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QImage>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cstring>
@@ -304,39 +306,65 @@ TEST(Configure, CancelAsksForNoRepaint) {
             0);
 }
 
-TEST(Configure, OkRepaintsWithTheNewLayoutButKeepsTheLoadedQuote) {
+// What the options dialog's OK set shows at once: a new layout with the quote already drawn,
+// a quote drawn from a new quote file, the lines of a new address file.
+TEST(Configure, OkShowsWhatItSet) {
   TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   dir.Write("OTHER.TXT", "Other words\n");
+  dir.Write("OTHER.ADR", "Main St.\n");
+  const auto confirm = [](std::function<void(TConfigDialog&)> change) {
+    return [change](const TModalInfo& m) {
+      auto* dialog = dynamic_cast<TConfigDialog*>(m.Dialog);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_STREQ(dialog->GetResId(), "OPTDIALOG");
+      change(*dialog);
+      dialog->SendCommand(IDC_OK);  // OK
+    };
+  };
   ModalScript script;
-  script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
-    auto* dialog = dynamic_cast<TConfigDialog*>(m.Dialog);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_STREQ(dialog->GetResId(), "OPTDIALOG");
-    dialog->TildeBoxChoice->SetCheck(BF_CHECKED);
-    dialog->SendCommand(BoxTilde);  // the Tilde Box choice, as its click sends it
-    dialog->QuotesEdit->SetText("OTHER.TXT");
-    dialog->SendCommand(IDC_OK);  // OK
-  });
+  script.Expect(TModalKind::Dialog).Do(confirm([](TConfigDialog& d) {
+    d.TildeBoxChoice->SetCheck(BF_CHECKED);
+    d.SendCommand(BoxTilde);  // the Tilde Box choice, as its click sends it
+  }));
+  script.Expect(TModalKind::Dialog).Do(confirm([](TConfigDialog& d) { d.QuotesEdit->SetText("OTHER.TXT"); }));
+  script.Expect(TModalKind::Dialog).Do(confirm([](TConfigDialog& d) { d.AddressEdit->SetText("OTHER.ADR"); }));
+  const auto painted = [](TZUBWindow& w) {
+    TRecordingDC dc;
+    TRect rect;
+    w.Paint(dc, true, rect);
+    std::vector<std::string> texts;
+    for (const auto& call : dc.Calls) texts.push_back(call.Text);
+    return texts;
+  };
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              // The layout alone: the quote loaded before stays.
               w.SendCommand(CM_CONFIGURE);
               EXPECT_TRUE(w.IsPaintPending());
-              const std::string ini = dir.Read("ZUB.INI");
-              EXPECT_EQ(SettingLine(ini, "BoxType"), "BoxType=103");
-              EXPECT_EQ(SettingLine(ini, "QuoteData"), "QuoteData=OTHER.TXT");
-              TRecordingDC dc;
-              TRect rect;
-              w.Paint(dc, true, rect);
-              ASSERT_GE(dc.Calls.size(), 5u);
-              EXPECT_EQ(dc.Calls[0].Text, "\xB4~~~~~~~~~~`");
-              EXPECT_EQ(dc.Calls[4].Text, "| Good day |");  // the quote loaded before
-              w.SendCommand(CM_GETNEWQUOTE);
-              ASSERT_NE(QuoteLines, nullptr);
-              EXPECT_STREQ(QuoteLines->text(), "Other words");
+              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "BoxType"), "BoxType=103");
+              std::vector<std::string> texts = painted(w);
+              ASSERT_GE(texts.size(), 5u);
+              EXPECT_EQ(texts[0], "\xB4~~~~~~~~~~`");
+              EXPECT_EQ(texts[4], "| Good day |");
+              // A new quote file: its quote, at the next paint.
+              w.SendCommand(CM_CONFIGURE);
+              EXPECT_TRUE(w.IsPaintPending());
+              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "QuoteData"), "QuoteData=OTHER.TXT");
+              texts = painted(w);
+              ASSERT_GE(texts.size(), 5u);
+              EXPECT_EQ(texts[4], "| Other words |");
+              EXPECT_EQ(texts[1], "| Elm Rd.     |");
+              // A new address file: its lines, the quote kept.
+              w.SendCommand(CM_CONFIGURE);
+              texts = painted(w);
+              ASSERT_GE(texts.size(), 4u);
+              EXPECT_EQ(texts[1], "| Main St.    |");
+              EXPECT_EQ(texts[3], "| Other words |");
               w.CloseWindow(0);
             }),
             0);
+  EXPECT_EQ(script.Taken(), 3u);
 }
 
 TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
@@ -358,11 +386,12 @@ TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
             0);
 }
 
-// A save that fails says so in a stop box titled with the path, after the paint has ended;
-// the paint itself drew nothing and cleared the request.
-TEST(Commands, SaveFailureIsReportedAfterThePaint) {
+// A save that fails says so in a stop box titled with the path, after the paint has ended,
+// with the file and the system's reason; the paint drew the preview as ever, cleared the
+// request, and left the reason on the status line.
+TEST(Commands, SaveFailureIsReportedAfterThePaintAndKeepsThePreview) {
   TProgramDir dir;
-  dir.WriteSettings();
+  dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   dir.Write("MYSIG.TXT", "old\r\n");
   std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
@@ -371,7 +400,7 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
   ModalScript script;
   script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
     EXPECT_TRUE(paintEnded);
-    EXPECT_EQ(m.Text, CantWriteOutputText);
+    EXPECT_EQ(m.Text, std::string(CantWriteOutputText) + "\nMYSIG.TXT: Permission denied");
     EXPECT_EQ(m.Title, "MYSIG.TXT");
     EXPECT_EQ(m.Flags, MB_ICONSTOP);
     ModalScript::Accept(m);
@@ -379,11 +408,21 @@ TEST(Commands, SaveFailureIsReportedAfterThePaint) {
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
               window = &w;
+              TRecordingDC preview;
+              TRect rect;
+              w.Paint(preview, true, rect);
               w.SendCommand(CM_SAVESIGFILE);
-              ASSERT_TRUE(w.PaintNow());
+              TRecordingDC dc;
+              w.Paint(dc, true, rect);
               EXPECT_EQ(script.Taken(), 0u);  // no box inside the paint
               paintEnded = true;
               EXPECT_EQ(SaveRequested, 0);
+              ASSERT_EQ(dc.Calls.size(), preview.Calls.size());
+              for (std::size_t i = 0; i < dc.Calls.size(); ++i) EXPECT_EQ(dc.Calls[i].Text, preview.Calls[i].Text);
+              EXPECT_EQ(dc.Calls[1].Text, "| Elm Rd.  |");
+              auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+              EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                        "Signature file not written: Permission denied");
               EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
               // The message loop shows the box next, and its step closes the window.
             }),
@@ -405,8 +444,10 @@ struct TMissingDataCase {
 
 void PrintTo(const TMissingDataCase& c, std::ostream* os) { *os << c.Name; }
 
-const char* const NoAddressText = "Cant find address file,\nPlease check configuration";
-const char* const NoQuoteText = "Cant find quote file,\nPlease check configuration";
+// The start-up's messages, each with the file and the reason its load found.
+const char* const NoAddressText =
+    "Cant find address file,\nPlease check configuration\nZUBADR.TXT: No such file or directory";
+const char* const NoQuoteText = "Cant find quote file,\nPlease check configuration\nZUBDATA.TXT: No such file or directory";
 
 const TMissingDataCase MissingDataCases[] = {
     {"NoAddressInteractive", RunInteractive, false, true, false, NoAddressText},

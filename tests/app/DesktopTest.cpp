@@ -97,14 +97,15 @@ TEST(Preview, ALongQuoteScrollsWithWheelAndKeys) {
   EXPECT_EQ(status, 0);
 }
 
-// A save says so on the status line, once the file is written; a save that fails leaves no
-// note behind, and the file holds the signature only.
+// A save says so on the status line, once the file is written; a save that fails says that
+// and why instead, and the file holds the signature only.
 TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
   TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
   ModalScript script;
-  script.ExpectBox("Cant write to output file!", "missing/MYSIG.TXT", MB_ICONSTOP);
+  script.ExpectBox("Cant write to output file!\nmissing/MYSIG.TXT: No such file or directory", "missing/MYSIG.TXT",
+                   MB_ICONSTOP);
   const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     w.PaintNow();
     QStatusBar* line = NativeFrame(w)->statusBar();
@@ -120,7 +121,7 @@ TEST(Preview, ASaveLeavesANoteOnTheStatusLine) {
     std::strcpy(DataPaths[SignaturePath], "missing/MYSIG.TXT");
     w.SendCommand(CM_SAVESIGFILE);
     ASSERT_TRUE(w.PaintNow());
-    EXPECT_EQ(line->currentMessage().toStdString(), "") << "no note for a save that failed";
+    EXPECT_EQ(line->currentMessage().toStdString(), "Signature file not written: No such file or directory");
     ProcessPendingEvents();  // the failure's box
     w.CloseWindow(0);
   });
@@ -195,7 +196,8 @@ TEST(Preview, OkThatPutsTheFilesRightShowsTheSignature) {
   dir.WriteSettings(BoxRaw, 0);
   dir.Write("ZUBADR.TXT", "Elm Rd.\n");
   ModalScript script;
-  script.ExpectBox("Cant find quote file,\nPlease check configuration", "ZUB Startup", MB_ICONSTOP);
+  script.ExpectBox("Cant find quote file,\nPlease check configuration\nZUBDATA.TXT: No such file or directory",
+                   "ZUB Startup", MB_ICONSTOP);
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& m) {
     dir.WriteData({"Good day"});
     m.Dialog->SendCommand(IDC_OK);  // OK: the files now pass their checks

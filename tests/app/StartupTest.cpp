@@ -13,8 +13,9 @@ namespace {
 
 constexpr const char* Welcome = "Please configure ZUB ...";
 constexpr const char* Warning = "Sorry, you dont have created\na valid configuration!";
-constexpr const char* NoAddress = "Cant find address file,\nPlease check configuration";
-constexpr const char* NoQuotes = "Cant find quote file,\nPlease check configuration";
+// The start-up's messages, each followed by the file and the reason its load found.
+constexpr const char* NoAddress = "Cant find address file,\nPlease check configuration\nZUBADR.TXT: No such file or directory";
+constexpr const char* NoQuotes = "Cant find quote file,\nPlease check configuration\nZUBDATA.TXT: No such file or directory";
 
 void ExpectOptionsDialog(ModalScript& script, int button) {
   script.Expect(TModalKind::Dialog).Do([button](const TModalInfo& m) {
@@ -190,7 +191,7 @@ TEST_P(StartupSaveFailure, StopBoxTitledWithThePathAndStatusOne) {
   dir.Write("MYSIG.TXT", "old\r\n");
   std::filesystem::permissions(dir / "MYSIG.TXT", std::filesystem::perms(0444));
   ModalScript script;
-  script.ExpectBox(CantWriteOutputText, "MYSIG.TXT", MB_ICONSTOP);
+  script.ExpectBox(std::string(CantWriteOutputText) + "\nMYSIG.TXT: Permission denied", "MYSIG.TXT", MB_ICONSTOP);
 
   const int status = RunZub(GetParam(), nullptr);
   EXPECT_EQ(status, 1);

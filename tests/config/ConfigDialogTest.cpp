@@ -311,7 +311,14 @@ struct TFailCase {
   std::string Address, Quote, Signature;  // typed into the three edits
   std::string Text, Title;                 // the stop box
   bool AddressWritten, QuoteWritten;
+  std::string Reason = "No such file or directory";  // after the text, beside the path
 };
+
+// A check's message: its own text, then the path and the system's reason.
+std::string WithReason(const std::string& text, const std::string& path,
+                       const std::string& reason = "No such file or directory") {
+  return text + "\n" + (path.empty() ? "" : path + ": ") + reason;
+}
 
 // A failed check shows its stop box titled with the path, keeps the dialog open with its
 // controls as they were, and leaves behind only the keys and DataPaths entries before it.
@@ -333,7 +340,8 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
       {"empty quotes", adr, "", "s.sig", "Quote File does not exist, please check!", "", true, false},
       {"signature directory missing", adr, quotes, noDir, "Cant create output file!", noDir, true, true},
       {"empty signature path", adr, quotes, "", "Cant create output file!", "", true, true},
-      {"read-only signature file", adr, quotes, readOnly, "Cant write to output file!", readOnly, true, true},
+      {"read-only signature file", adr, quotes, readOnly, "Cant write to output file!", readOnly, true, true,
+       "Permission denied"},
   };
   for (const TFailCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -358,7 +366,7 @@ TEST_F(TConfigAccept, FailedChecksShowTheirMessageAndKeepTheDialogOpen) {
       EXPECT_TRUE(Checked(modal, BoxTilde));
       Click(modal, IDCANCEL);
     });
-    script.Expect(TModalKind::MessageBox, StopBox(c.Text, c.Title)).PressOk();
+    script.Expect(TModalKind::MessageBox, StopBox(WithReason(c.Text, c.Title, c.Reason), c.Title)).PressOk();
     EXPECT_EQ(RunDialog(), IDCANCEL);
     EXPECT_EQ(script.Taken(), 2u);
 
@@ -391,7 +399,7 @@ TEST_F(TConfigAccept, OkAfterAFailedCheckSucceedsOnceThePathIsMended) {
     Paste(modal, IDC_QUOTESEDIT, QString::fromStdString(Dir / "quotes.txt"));
     Click(modal, IDC_OK);
   });
-  script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "missing.q")).PressOk();
+  script.Expect(TModalKind::MessageBox, StopBox(WithReason("Quote File does not exist, please check!", "missing.q"), "missing.q")).PressOk();
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_STREQ(DataPaths[AddressPath], (Dir / "adr.txt").c_str());
   EXPECT_STREQ(DataPaths[QuotePath], (Dir / "quotes.txt").c_str());
@@ -415,7 +423,7 @@ TEST_F(TConfigAccept, EnterPressesOkAndItsMessageIsOwnedByTheDialog) {
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& modal) {
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(modal.Owner, shown);
-    StopBox("Adress File does not exist, please check!", "nowhere.adr")(modal);
+    StopBox(WithReason("Adress File does not exist, please check!", "nowhere.adr"), "nowhere.adr")(modal);
   }).PressOk();
   EXPECT_EQ(RunDialog(), IDOK);
   EXPECT_EQ(Key("AdressData"), Dir / "adr.txt");
@@ -469,7 +477,7 @@ TEST_F(TConfigCancel, FailedQuoteCheckThenCancelLeavesTheAddressBehind) {
     Click(modal, IDC_OK);
     QTest::keyClick(NativeOf(modal), Qt::Key_Escape);
   });
-  script.Expect(TModalKind::MessageBox, StopBox("Quote File does not exist, please check!", "gone.q")).PressOk();
+  script.Expect(TModalKind::MessageBox, StopBox(WithReason("Quote File does not exist, please check!", "gone.q"), "gone.q")).PressOk();
   EXPECT_EQ(RunDialog(), IDCANCEL);
   EXPECT_EQ(Key("AdressData"), "other.adr");
   EXPECT_EQ(Key("QuoteData"), Dir / "quotes.txt");

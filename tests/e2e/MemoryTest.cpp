@@ -140,7 +140,7 @@ TEST_P(LargeDataFiles, AreRefusedWithTheirMessageOrSavedWholeUnder64MiB) {
     const std::string sig = ReadBytes(dir / "MYSIG.TXT");
     if (*c.Text) {
       EXPECT_EQ(r.Status, 1) << r.Err.substr(0, 200);
-      EXPECT_EQ(r.Err, std::string(c.Title) + "\n" + c.Text + "\n");
+      EXPECT_EQ(r.Err, "zub: " + std::string(c.Title) + "\nzub: " + c.Text + "\n");
       EXPECT_TRUE(sig == "old signature\r\n") << sig.size() << " bytes";
       EXPECT_TRUE(r.Out.empty()) << r.Out.size() << " bytes";
     } else {

@@ -229,18 +229,26 @@ TEST_F(Signature, SavedFileHoldsCrLfLinesAndTildeCornerBytes) {
   EXPECT_EQ(ReadBytes(SigPath()), "kept");
 }
 
-struct TSaveFailure {
+struct TSaveFailureCase {
   const char* Name;
   void (*Prepare)(const TTempDir&);
   const char* Path;
   bool Exists;
+  const char* Reason;  // what the failure says
 };
-void PrintTo(const TSaveFailure& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TSaveFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-class SaveFailure : public TSignatureTest, public ::testing::WithParamInterface<TSaveFailure> {};
+class SaveFailure : public TSignatureTest, public ::testing::WithParamInterface<TSaveFailureCase> {};
 
-// A signature file that cannot be written: false, nothing drawn, whatever was there untouched.
-TEST_P(SaveFailure, NothingDrawnNothingChanged) {
+std::vector<std::string> DrawnTexts(const TRecordingDC& dc) {
+  std::vector<std::string> texts;
+  for (const auto& call : dc.Calls) texts.push_back(call.Text);
+  return texts;
+}
+
+// A signature file that cannot be written: false with the system's reason, the preview drawn as
+// without a save, whatever was there untouched.
+TEST_P(SaveFailure, PreviewStandsNothingChanged) {
   Use({"Elm Rd."}, {"Good day"});
   GetParam().Prepare(Dir);
   const std::string path = *GetParam().Path ? Dir / GetParam().Path : std::string();
@@ -248,9 +256,14 @@ TEST_P(SaveFailure, NothingDrawnNothingChanged) {
   const std::string before = GetParam().Exists && fs::is_regular_file(path) ? ReadBytes(path) : "";
   for (int leading : {0, 1}) {
     LeadingNL = static_cast<std::int16_t>(leading);
+    TRecordingDC preview;
+    ASSERT_TRUE(ComposeSignature(preview, 0, Window));
     TRecordingDC dc;
-    EXPECT_FALSE(ComposeSignature(dc, 1, Window));
-    EXPECT_TRUE(dc.Calls.empty());
+    ::TSaveFailure why;
+    EXPECT_FALSE(ComposeSignature(dc, 1, Window, &why));
+    EXPECT_EQ(DrawnTexts(dc), DrawnTexts(preview));
+    EXPECT_FALSE(why.TooLarge);
+    EXPECT_EQ(why.Reason, GetParam().Reason);
     EXPECT_EQ(fs::exists(path), GetParam().Exists);
     if (fs::is_regular_file(path)) {
       EXPECT_EQ(ReadBytes(path), before);
@@ -263,16 +276,17 @@ TEST_P(SaveFailure, NothingDrawnNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
-    ::testing::Values(TSaveFailure{"MissingDirectory", [](const TTempDir&) {}, "nodir/MYSIG.TXT", false},
-                      TSaveFailure{"EmptyPath", [](const TTempDir&) {}, "", false},
-                      TSaveFailure{"ReadOnlyFile",
-                                   [](const TTempDir& d) {
-                                     WriteBytes(d / "MYSIG.TXT", "old signature\r\n");
-                                     chmod((d / "MYSIG.TXT").c_str(), 0444);
-                                   },
-                                   "MYSIG.TXT", true},
-                      TSaveFailure{"Directory", [](const TTempDir& d) { fs::create_directory(d.Path / "SIGDIR"); },
-                                   "SIGDIR", true}),
+    ::testing::Values(TSaveFailureCase{"MissingDirectory", [](const TTempDir&) {}, "nodir/MYSIG.TXT", false,
+                                       "No such file or directory"},
+                      TSaveFailureCase{"EmptyPath", [](const TTempDir&) {}, "", false, "no file is named"},
+                      TSaveFailureCase{"ReadOnlyFile",
+                                       [](const TTempDir& d) {
+                                         WriteBytes(d / "MYSIG.TXT", "old signature\r\n");
+                                         chmod((d / "MYSIG.TXT").c_str(), 0444);
+                                       },
+                                       "MYSIG.TXT", true, "Permission denied"},
+                      TSaveFailureCase{"Directory", [](const TTempDir& d) { fs::create_directory(d.Path / "SIGDIR"); },
+                                       "SIGDIR", true, "Is a directory"}),
     [](const auto& c) { return std::string(c.param.Name); });
 
 // A write that fails at the end (a full device) is reported, though the preview was drawn.
@@ -281,9 +295,49 @@ TEST_F(Signature, FailedFinalWriteReturnsFalseAfterDrawing) {
   Use({"Elm Rd."}, {"Good day"});
   SetDataPath(SignaturePath, "/dev/full");
   TRecordingDC dc;
-  EXPECT_FALSE(ComposeSignature(dc, 1, Window));
+  ::TSaveFailure why;
+  EXPECT_FALSE(ComposeSignature(dc, 1, Window, &why));
   ASSERT_EQ(dc.Calls.size(), 6u);
   EXPECT_EQ(dc.Calls.back().Text, "    < ... selected record 1 from 1 ... >");
+  EXPECT_EQ(why.Reason, "No space left on device");
+}
+
+// Every framed line is padded to the widest: one line of 200 columns beside 163,000 empty
+// ones frames to 34 MB, more than a signature may be. It is refused before the file is
+// touched; the preview is still drawn. Just under the bound it is written.
+TEST_F(Signature, SignatureOver32MiBIsRefusedAndTheOldFileStays) {
+  const auto use = [&](std::size_t emptyLines) {
+    WriteBytes(Dir / "ZUBADR.TXT", std::string(200, 'w') + "\n");
+    WriteBytes(Dir / "ZUBDATA.TXT", "q\n" + std::string(emptyLines, '\n'));
+    FreeLineLists();
+    LoadAddressFile();
+    LoadQuoteFile(Window, 0);
+  };
+  BoxType = BoxPlusMinus;
+  LeadingNL = 0;
+  LineEnds = TLineEnds::CrLf;
+  // 206 bytes a line: three rules, the address, the quote's first line, the empty ones.
+  const std::size_t fitting = SignatureLimit / 206 - 5;
+  for (const std::size_t empty : {fitting, fitting + 1}) {
+    use(empty);
+    WriteBytes(SigPath(), "old signature\r\n");
+    TRecordingDC dc;
+    ::TSaveFailure why;
+    const bool over = empty > fitting;
+    EXPECT_EQ(SignatureTooLarge(), over) << empty;
+    EXPECT_EQ(ComposeSignature(dc, 1, Window, &why), !over) << empty;
+    EXPECT_EQ(dc.Calls.size(), empty + 7) << "the preview is drawn either way";
+    if (over) {
+      EXPECT_TRUE(why.TooLarge);
+      EXPECT_EQ(why.Reason, "Signature too large (more than 32 MiB)");
+      EXPECT_EQ(ReadBytes(SigPath()), "old signature\r\n");
+    } else {
+      EXPECT_EQ(fs::file_size(SigPath()), (empty + 5) * 206);
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir.Path)) ++entries;
+  EXPECT_EQ(entries, 3u) << "no temporary file is left";
 }
 
 TEST_F(Signature, SaveThroughSymbolicLinkKeepsLinkAndPermissions) {

@@ -43,6 +43,13 @@ struct TTextCase {
 };
 void PrintTo(const TTextCase& c, std::ostream* os) { *os << c.Name; }
 
+// The signature file's lines as UTF-8 text, as a terminal shows them.
+std::string SignatureAsUtf8() {
+  std::string text;
+  ForEachSignatureFileLine(LineEnds == TLineEnds::Lf ? "\n" : "\r\n", [&](std::string_view line) { text += line; });
+  return AsUtf8(text, SignatureIsUtf8());
+}
+
 class TextLayout : public TTextTest, public ::testing::WithParamInterface<TTextCase> {};
 
 TEST_P(TextLayout, FramesLineUpByWhatTheEyeSees) {

@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An information box goes to standard output, Windows-1252 shown as UTF-8.
         ConsoleCase{"info-box", 0, "Information\nCaf\xC3\xA9 ready\nresult=1", ""},
-        // A stop box goes to standard error; it answers as if OK was pressed.
-        ConsoleCase{"stop-box", 0, "result=1", "ZUB Startup\nCant find quote file,\nPlease check configuration\n"},
+        // A stop box goes to standard error, each line marked as ours; it answers as if OK was
+        // pressed.
+        ConsoleCase{"stop-box", 0, "result=1",
+                    "zub: ZUB Startup\nzub: Cant find quote file,\nzub: Please check configuration\n"},
         ConsoleCase{"metrics", 0, "metrics=0\nresult=0", ""},
         ConsoleCase{"dialog", 0, "result=2", "the dialog \"Test Dialog\" needs a display"},
         ConsoleCase{"file-dialog", 0, "error=0x1\nresult=2", "the file dialog \"Select Address File\" needs a display"},

@@ -43,7 +43,8 @@ inline ModalScript::TCheck StopBox(std::string text, std::string title) {
     auto* box = qobject_cast<QMessageBox*>(NativeOf(modal));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->text().toStdString(), text);
-    EXPECT_EQ(box->windowTitle().toStdString(), modal.CodePage == CP_UTF8 ? title : Cp1252::ToUtf8(title));
+    auto shown = [&modal](const std::string& bytes) { return modal.CodePage == CP_UTF8 ? bytes : Cp1252::ToUtf8(bytes); };
+    EXPECT_EQ(box->text().toStdString(), shown(text));
+    EXPECT_EQ(box->windowTitle().toStdString(), shown(title));
   };
 }
