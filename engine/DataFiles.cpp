@@ -18,6 +18,7 @@
 #include "engine/LineList.h"
 #include "engine/QuoteIndex.h"
 #include "engine/QuotePool.h"
+#include "engine/ScanPointCheck.h"
 #include "engine/SharedState.h"
 #include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
@@ -208,11 +209,31 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   return count;
 }
 
+// Whether an index that passed its own checks agrees with the file where that is quick to see:
+// its last point is one of the file's, and the data ends within that point's block with the
+// record count the index gives (and, for a fortune file, no "~" separator there).
+bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd) {
+  TScanPoint last;
+  if (!index.LastPoint(last) || !PointMatchesFile(fd, last)) return false;
+  struct TBlocks final : TScanPointSink {
+    int Count = 0;
+    void Note(const TScanPoint&) override { ++Count; }
+  } blocks;
+  const TRecordFormat format = index.Format();
+  reader.SetFormat(format);
+  if (!reader.SeekTo(last)) return false;
+  const TRecordTally tally = reader.ScanSeparators(index.Records() + 1, &blocks);
+  const bool agrees = blocks.Count <= 1 && !reader.ReadFailed() && tally.Records(format) == index.Records() &&
+                      (format == TRecordFormat::Tilde || tally.Tildes == 0);
+  return reader.Rewind() && agrees;
+}
+
 // A "~" index says nothing of the file's "%" records: beside a strfile index, the file is
 // scanned.
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
   const TStrfileCount strfile = StrfileCountBeside(file);
-  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
+  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde) &&
+      IndexAgreesWithFile(index, reader, file.Fd)) {
     TQuoteCount count{index.Format(), index.Records(), true};
     if (Charset == TCharset::Cp1252) return count;
     if (TextFromByte(index.Text(), count)) {
@@ -225,7 +246,7 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
 // reached (the file changed under the load), and `reached` false.
-TLoadResult ReadRecord(TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
+TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
                        const TScanPoints& points, std::int64_t record, TLineAppender& lines, bool& reached) {
   QuoteText = count.Text;
   if (count.Utf8Pieces) return ReadUtf8Record(reader, count, record, lines, reached);
@@ -236,7 +257,7 @@ TLoadResult ReadRecord(TPieceReader& reader, const TQuoteCount& count, TQuoteInd
   } else {
     TScanPoint from;
     if (count.Indexed) {
-      if (!index.PointBefore(record, from)) return TLoadResult::NoLines;
+      if (!index.PointBefore(record, from) || !PointMatchesFile(file.Fd, from)) return TLoadResult::NoLines;
     } else if (const TScanPoint* point = points.Before(count.Format, record)) {
       from = *point;
     } else {
@@ -258,7 +279,7 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
   if (count.Records == 0) return TLoadResult::NoLines;
   bool reached;
-  const TLoadResult result = ReadRecord(reader, count, index, points, window.RecordIndex, lines, reached);
+  const TLoadResult result = ReadRecord(file, reader, count, index, points, window.RecordIndex, lines, reached);
   if (reached || !count.Indexed) return result;
   // The index and the file disagree after all (nothing was read): scan as if there were none.
   if (!reader.Rewind()) return TLoadResult::NoLines;
@@ -266,7 +287,7 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   window.RecordCount = std::max<std::int64_t>(count.Records, 1);
   window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
   if (count.Records == 0) return TLoadResult::NoLines;
-  return ReadRecord(reader, count, index, points, window.RecordIndex, lines, reached);
+  return ReadRecord(file, reader, count, index, points, window.RecordIndex, lines, reached);
 }
 
 // The quote files of a directory as one pool: counted one by one, drawn over all records, and
@@ -307,10 +328,15 @@ TLoadResult LoadFromDirectory(const std::string& dir, TQuoteRecord& window, std:
     TPieceReader reader(file.Fd);
     TQuoteIndexReader index;
     TScanPoints points;
-    const TQuoteCount count = CountRecords(reader, file, index, points);
+    TQuoteCount count = CountRecords(reader, file, index, points);
     bool reached;
     if (record >= count.Records) return TLoadResult::NoLines;
-    return ReadRecord(reader, count, index, points, record, lines, reached);
+    const TLoadResult result = ReadRecord(file, reader, count, index, points, record, lines, reached);
+    if (reached || !count.Indexed || !reader.Rewind()) return result;
+    // The index and the file disagree: as if there were none.
+    count = CountByScan(reader, file, points, StrfileCountBeside(file));
+    if (record >= count.Records) return TLoadResult::NoLines;
+    return ReadRecord(file, reader, count, index, points, record, lines, reached);
   }
   return TLoadResult::NoLines;
 }

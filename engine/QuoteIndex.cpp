@@ -10,7 +10,6 @@
 // Until the first "~" piece the "~" count is 0, so one count serves both formats.
 #include "engine/QuoteIndex.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -24,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/CacheDirectory.h"
 #include "win/FileIo.h"
 
 namespace {
@@ -129,11 +129,12 @@ bool ScannedAfterChange(std::int64_t scannedNs, const TFileStamp& stamp) {
 
 std::optional<std::string> DirectoryOverride;
 
-std::string IndexPath(const std::string& dir, const TFileStamp& stamp) {
+// Named by the file's device and inode, so that one file has one index whatever its path.
+std::string IndexName(const TFileStamp& stamp) {
   char name[64];
-  std::snprintf(name, sizeof name, "/%llx-%llx.idx", static_cast<unsigned long long>(stamp.Device),
+  std::snprintf(name, sizeof name, "%llx-%llx.idx", static_cast<unsigned long long>(stamp.Device),
                 static_cast<unsigned long long>(stamp.Inode));
-  return dir + name;
+  return name;
 }
 
 bool ReadAll(int fd, void* buf, std::size_t n, off_t at) {
@@ -144,34 +145,12 @@ bool WriteAll(int fd, const void* buf, std::size_t n, off_t at) {
   return WriteFullAt(fd, std::string_view(static_cast<const char*>(buf), n), at) == n;
 }
 
-// Makes the directory and its missing parents, private to the user as the cache should be.
-bool MakeDirectories(const std::string& dir) {
+// An index read marks itself used by its modification time, so that trimming the cache keeps
+// the indexes of every file in use (a pool's too); once an hour is close enough for that.
+void MarkUsed(int fd) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// The cache keeps the indexes written last, at most MaxIndexes of them, so that indexes of
-// files long gone (each is named by a device and inode, not by a path) do not pile up.
-constexpr std::size_t MaxIndexes = 128;
-
-void PruneIndexes(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  std::vector<std::pair<std::int64_t, std::string>> indexes;  // (written, path)
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".idx") != 0) continue;
-    struct stat st;
-    const std::string path = dir + "/" + name;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) indexes.emplace_back(Nanoseconds(st.st_mtim), path);
-  }
-  ::closedir(d);
-  if (indexes.size() <= MaxIndexes) return;
-  std::sort(indexes.begin(), indexes.end());
-  for (std::size_t i = 0; i + MaxIndexes < indexes.size(); ++i) ::unlink(indexes[i].second.c_str());
+  if (::fstat(fd, &st) == 0 && NowNs() - Nanoseconds(st.st_mtim) > 3600 * std::int64_t{1000000000})
+    ::futimens(fd, nullptr);
 }
 
 }  // namespace
@@ -233,6 +212,7 @@ bool TQuoteIndexReader::TImpl::Check(const TFileStamp& stamp) {
     for (std::size_t j = 0; j < n; ++j) {
       const std::uint64_t e = buf[j];
       if (e & UnusedBits || ((e >> 48) & 0xFF) >= PieceMax) return false;
+      if (i + static_cast<std::int64_t>(j) == 0 && e != Pack(TScanPoint{})) return false;  // the start
       if ((e & CountIsTildes) == (before & CountIsTildes) && (e & CountMask) < (before & CountMask)) return false;
       sum.Add(e);
       before = e;
@@ -248,10 +228,12 @@ TQuoteIndexReader::~TQuoteIndexReader() = default;
 bool TQuoteIndexReader::Open(const TFileStamp& stamp) {
   Impl = std::make_unique<TImpl>();
   if (stamp.Size < IndexMinFileSize) return false;
-  const std::string dir = QuoteIndexDirectory();
-  if (dir.empty()) return false;
-  Impl->Fd = ::open(IndexPath(dir, stamp).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Impl->Fd >= 0 && Impl->Check(stamp)) return true;
+  const TCacheDirectory dir(QuoteIndexDirectory(), false);
+  Impl->Fd = dir.OpenOwnFile(IndexName(stamp));
+  if (Impl->Fd >= 0 && Impl->Check(stamp)) {
+    MarkUsed(Impl->Fd);
+    return true;
+  }
   Impl = std::make_unique<TImpl>();
   return false;
 }
@@ -278,10 +260,18 @@ bool TQuoteIndexReader::PointBefore(std::int64_t event, TScanPoint& point) {
   return true;
 }
 
+bool TQuoteIndexReader::LastPoint(TScanPoint& point) {
+  std::uint64_t e;
+  if (Impl->Fd < 0 || !Impl->Entry(Impl->Header.Entries - 1, e)) return false;
+  point = Unpack(e, Impl->Header.Entries - 1, Format());
+  return true;
+}
+
 // ---- writing ----
 
 struct TQuoteIndexWriter::TImpl {
-  std::string Dir, Final, Named;  // Named: the temporary's name, when it has one
+  std::unique_ptr<TCacheDirectory> Dir;
+  std::string Final, Named;  // Named: the temporary's name in Dir, when it has one
   int Fd = -1;
   bool Failed = false;
   THeader Header{};
@@ -291,7 +281,7 @@ struct TQuoteIndexWriter::TImpl {
 
   ~TImpl() {
     if (Fd >= 0) ::close(Fd);
-    if (!Named.empty()) ::unlink(Named.c_str());
+    if (!Named.empty()) ::unlinkat(Dir->Fd(), Named.c_str(), 0);
   }
   bool Flush() {
     if (Failed) return false;
@@ -305,34 +295,43 @@ struct TQuoteIndexWriter::TImpl {
   bool LinkIntoPlace();
 };
 
+namespace {
+
+// The directory's own entry in /proc, so that a name made from a template lands in it.
+std::string InDirectory(int dirFd, const char* name) {
+  return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+}  // namespace
+
 // An unnamed temporary where the file system offers one, so that nothing is left behind by a
 // kill; else a named one, removed unless it was renamed into place.
 bool TQuoteIndexWriter::TImpl::Open() {
 #ifdef O_TMPFILE
-  Fd = ::open(Dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  Fd = ::openat(Dir->Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (Fd >= 0) return true;
 #endif
-  std::string name = Dir + "/.index-XXXXXX";
+  std::string name = InDirectory(Dir->Fd(), ".index-XXXXXX");
   Fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (Fd < 0) return false;
-  Named = name;
+  Named = name.substr(name.find_last_of('/') + 1);
   return true;
 }
 
 bool TQuoteIndexWriter::TImpl::LinkIntoPlace() {
   if (Named.empty()) {
     // Give the unnamed temporary a name beside its final one, then rename it over that.
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd);
-    std::string name = Final + ".new-XXXXXX";
+    std::string name = InDirectory(Dir->Fd(), ".index-XXXXXX");
     const int probe = ::mkostemp(name.data(), O_CLOEXEC);  // reserves a unique name
     if (probe < 0) return false;
     ::close(probe);
-    ::unlink(name.c_str());
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    name = name.substr(name.find_last_of('/') + 1);
+    ::unlinkat(Dir->Fd(), name.c_str(), 0);
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+    if (::linkat(AT_FDCWD, self.c_str(), Dir->Fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
     Named = name;
   }
-  if (::rename(Named.c_str(), Final.c_str()) != 0) return false;
+  if (::renameat(Dir->Fd(), Named.c_str(), Dir->Fd(), Final.c_str()) != 0) return false;
   Named.clear();
   return true;
 }
@@ -344,9 +343,9 @@ bool TQuoteIndexWriter::Begin(const TFileStamp& stamp) {
   Impl.reset();
   if (stamp.Size < IndexMinFileSize) return false;
   auto impl = std::make_unique<TImpl>();
-  impl->Dir = QuoteIndexDirectory();
-  if (impl->Dir.empty() || !MakeDirectories(impl->Dir) || !impl->Open()) return false;
-  impl->Final = IndexPath(impl->Dir, stamp);
+  impl->Dir = std::make_unique<TCacheDirectory>(QuoteIndexDirectory(), true);
+  if (impl->Dir->Fd() < 0 || !impl->Open()) return false;
+  impl->Final = IndexName(stamp);
   THeader& h = impl->Header;
   std::memcpy(h.Magic, Magic, sizeof Magic);
   h.Rule = ReadingRuleVersion;
@@ -387,5 +386,5 @@ void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& afte
   if (h.Entries < 1) return;
   h.Checksum = FinalChecksum(h, impl->Sum);
   if (!WriteAll(impl->Fd, &h, sizeof h, 0)) return;
-  if (impl->LinkIntoPlace()) PruneIndexes(impl->Dir);
+  if (impl->LinkIntoPlace()) impl->Dir->Trim(IndexCacheBytes, impl->Final);
 }

@@ -8,7 +8,11 @@
 //     file may have changed again within that tick, leaving the key as it was);
 //   - it is written whole (a temporary renamed into place) or not at all, and checked whole
 //     before use: a missing, truncated, corrupt or foreign index, or a cache that cannot be
-//     written, silently means a scan.
+//     written, silently means a scan;
+//   - it is read and written only in a cache directory that is the user's alone, and a point
+//     it gives is held against the quote file's own bytes before a draw resumes from it
+//     (ScanPointCheck.h), so that no index, forged or damaged, makes a draw start anywhere but
+//     at a record of the file.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,9 +33,13 @@ TFileStamp StampOf(const struct stat& st);
 
 constexpr std::int64_t IndexMinFileSize = std::int64_t{16} << 20;  // smaller files are scanned
 constexpr std::size_t IndexSpacing = std::size_t{64} << 10;        // one point per reading block
+// What the cache may hold of indexes together (the least recently used go first): those of
+// some 500 GB of quote files.
+constexpr std::int64_t IndexCacheBytes = std::int64_t{64} << 20;
 
 // The directory indexes live in: the one set for this process, else $XDG_CACHE_HOME/zub, else
-// $HOME/.cache/zub; "" when there is none (no index is read or written).
+// $HOME/.cache/zub; "" when there is none. It is used only while it is the user's alone
+// (TCacheDirectory); otherwise no index is read or written.
 std::string QuoteIndexDirectory();
 // Sets the directory for this process (tests, benchmarks); "" turns indexes off, null goes
 // back to the environment's.
@@ -55,6 +63,8 @@ public:
   // The last point before the `event`-th event of the format (1 for the first), from which a
   // scan reaches it; false when the index cannot give one.
   bool PointBefore(std::int64_t event, TScanPoint& point);
+  // The point of the last block it has an entry for.
+  bool LastPoint(TScanPoint& point);
 
 private:
   struct TImpl;

@@ -230,29 +230,6 @@ TEST_P(QuoteIndex, CacheThatCannotBeWrittenMeansAScan) {
   EXPECT_EQ(ReadBytes(Dir / "cache-file"), "not a directory");
 }
 
-TEST_P(QuoteIndex, CacheKeepsTheIndexesWrittenLast) {
-  // 200 indexes of files long gone, written long ago, and a few other files.
-  fs::create_directories(Cache);
-  const struct timespec old[2] = {{1000000, 0}, {1000000, 0}};
-  for (int i = 0; i < 200; ++i) {
-    const std::string path = Cache + "/gone-" + std::to_string(i) + ".idx";
-    WriteBytes(path, "old");
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  }
-  WriteBytes(Cache + "/notes.txt", "kept");
-  using namespace std::chrono;
-  const std::int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-  const TFileStamp stamp{1, 2, IndexMinFileSize, now - 3000000000, now - 3000000000};
-  TQuoteIndexWriter writer;
-  ASSERT_TRUE(writer.Begin(stamp));
-  writer.Note(TScanPoint{});
-  writer.Commit(TRecordTally{}, stamp);
-  TQuoteIndexReader index;
-  EXPECT_TRUE(index.Open(stamp));
-  EXPECT_EQ(IndexFiles().size(), 129u);  // 128 indexes and the notes
-  EXPECT_TRUE(fs::exists(Cache + "/notes.txt"));
-}
-
 INSTANTIATE_TEST_SUITE_P(Formats, QuoteIndex, ::testing::Values(TRecordFormat::Tilde, TRecordFormat::Percent),
                          [](const auto& c) { return c.param == TRecordFormat::Tilde ? "Zub" : "Fortune"; });
 

@@ -1,0 +1,103 @@
+// Re-deriving the scan's state at a block start from the bytes before it, read backwards: the
+// line it stands in, and the line before when the piece it continues is that line's first.
+#include "engine/ScanPointCheck.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "win/FileIo.h"
+
+namespace {
+
+// The file's bytes before a place, one at a time from the nearest, read 64 KiB at a time.
+class TBackwards {
+public:
+  TBackwards(int fd, std::int64_t from) : Fd(fd), Offset(from), Buf(std::size_t{64} << 10) {}
+  // The next byte back; -1 at the start of the file, -2 when the file cannot be read.
+  int Next() {
+    if (Pos == 0 && !Refill()) return Offset == 0 ? -1 : -2;
+    return static_cast<unsigned char>(Buf[--Pos]);
+  }
+
+private:
+  bool Refill() {
+    if (Offset == 0) return false;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(Offset, static_cast<std::int64_t>(Buf.size())));
+    if (ReadFullAt(Fd, Buf.data(), n, static_cast<off_t>(Offset) - static_cast<off_t>(n)) != static_cast<ssize_t>(n))
+      return false;
+    Offset -= static_cast<std::int64_t>(n);
+    Pos = n;
+    return true;
+  }
+
+  int Fd;
+  std::int64_t Offset;  // of the first byte in Buf
+  std::size_t Pos = 0;  // bytes of Buf not yet given
+  std::vector<char> Buf;
+};
+
+// One line read backwards as the reading rule keeps it (no carriage returns): how many
+// characters it has and the last ones of them, nearest first.
+struct TLineBack {
+  std::int64_t Kept = 0;
+  std::string Last;     // at most Keep characters
+  bool LfBefore = false;  // a line feed ends the line before it (else the file starts)
+  bool Good = true;     // false: a Ctrl-Z stands in it (the data ends there) or a read failed
+};
+
+TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep) {
+  TLineBack line;
+  for (int c; (c = bytes.Next()) >= 0;) {
+    if (c == '\n') {
+      line.LfBefore = true;
+      return line;
+    }
+    if (c == '\x1A') line.Good = false;
+    if (c == '\r') continue;
+    if (line.Last.size() < keep) line.Last += static_cast<char>(c);
+    ++line.Kept;
+  }
+  return line;
+}
+
+// The class of a piece's first character, as the index keeps it.
+char FirstClass(unsigned char c) { return c == '~' || c == '%' ? static_cast<char>(c) : 'a'; }
+
+// The state a scan has at `offset`; false when the bytes cannot show it.
+bool StateAt(int fd, std::int64_t offset, TScanPoint& state) {
+  TBackwards bytes(fd, offset);
+  const TLineBack line = ReadLineBack(bytes, 2 * PieceMax);
+  if (!line.Good) return false;
+  const std::size_t carry = static_cast<std::size_t>(line.Kept % static_cast<std::int64_t>(PieceMax));
+  state.Carry = carry;
+  state.First = carry > 0 ? static_cast<unsigned char>(line.Last[carry - 1]) : 0;
+  // The piece completed last: a whole 255 of this line, else the last piece of the line before.
+  unsigned char first;
+  std::size_t length;
+  if (line.Kept >= static_cast<std::int64_t>(PieceMax)) {
+    first = static_cast<unsigned char>(line.Last[carry + PieceMax - 1]);
+    length = PieceMax;
+  } else if (line.LfBefore) {
+    const TLineBack before = ReadLineBack(bytes, PieceMax);
+    if (!before.Good) return false;
+    length = static_cast<std::size_t>(before.Kept % static_cast<std::int64_t>(PieceMax));
+    first = length > 0 ? static_cast<unsigned char>(before.Last[length - 1]) : '\n';
+  } else {
+    return true;  // no piece before: the state a scan starts in
+  }
+  state.Tally.AnyPiece = true;
+  state.Tally.LastIsTilde = IsSeparator(TRecordFormat::Tilde, first, length);
+  state.Tally.AfterPercent = IsSeparator(TRecordFormat::Percent, first, length);
+  return true;
+}
+
+}  // namespace
+
+bool PointMatchesFile(int fd, const TScanPoint& point) {
+  TScanPoint state;
+  if (point.Offset < 0 || !StateAt(fd, point.Offset, state)) return false;
+  return state.Carry == point.Carry && (state.Carry == 0 || FirstClass(state.First) == FirstClass(point.First)) &&
+         state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
+         state.Tally.AfterPercent == point.Tally.AfterPercent;
+}
