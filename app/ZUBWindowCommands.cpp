@@ -84,7 +84,10 @@ void TZUBWindow::NoteNotSaved(TMissingBlock missing, const TSaveFailure& failure
   if (missing != TMissingBlock::None) {
     const int entry = missing == TMissingBlock::Address ? AddressPath : QuotePath;
     const TLoadReport& load = Loads[entry];
-    reason = FileReasonLine(Cp1252::FromPath(DataPaths[entry]), load.Reason.empty() ? "no lines" : load.Reason);
+    if (load.Result == TLoadResult::TooLarge)
+      reason = entry == AddressPath ? AddressTooLargeText : QuoteTooLargeText;
+    else
+      reason = FileReasonLine(Cp1252::FromPath(DataPaths[entry]), load.Reason.empty() ? "no lines" : load.Reason);
   }
   const std::string note = "Signature file not written: " + reason;
   SetStatusText(note.c_str());

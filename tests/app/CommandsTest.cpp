@@ -367,6 +367,48 @@ TEST(Configure, OkShowsWhatItSet) {
   EXPECT_EQ(script.Taken(), 3u);
 }
 
+// The options dialog's OK loads as the start-up does and keeps what it found: a quote file
+// too large for a signature is said at once, and a save refused for want of the quote says
+// the same again, and so does the status line.
+TEST(Configure, OkWithAQuoteFileTooLargeSaysSoAndASaveRepeatsIt) {
+  TProgramDir dir;
+  dir.WriteSettings(BoxPlusMinus, 0);
+  dir.WriteData();
+  dir.Write("BIG.TXT", std::string(std::size_t{5} << 20, '\n'));
+  dir.Write("MYSIG.TXT", "a whole old signature\r\n");
+  TZUBWindow* window = nullptr;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
+    auto* dialog = dynamic_cast<TConfigDialog*>(m.Dialog);
+    ASSERT_NE(dialog, nullptr);
+    dialog->QuotesEdit->SetText("BIG.TXT");
+    dialog->SendCommand(IDC_OK);
+  });
+  script.ExpectBox(QuoteTooLargeText, "BIG.TXT", MB_ICONSTOP);
+  script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
+    EXPECT_EQ(m.Text, QuoteTooLargeText);
+    EXPECT_EQ(m.Title, "BIG.TXT");
+    ModalScript::Accept(m);
+    if (window) window->PostMessage(WM_CLOSE);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              window = &w;
+              w.SendCommand(CM_CONFIGURE);
+              EXPECT_EQ(script.Taken(), 2u);
+              EXPECT_EQ(QuoteLines, nullptr);
+              ASSERT_NE(AddressLines, nullptr);
+              w.SendCommand(CM_SAVESIGFILE);
+              ASSERT_TRUE(w.PaintNow());
+              auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+              EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                        std::string("Signature file not written: ") + QuoteTooLargeText);
+              // The message loop shows the box next, and its step closes the window.
+            }),
+            0);
+  EXPECT_EQ(script.Taken(), 3u);
+  EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
+}
+
 TEST(About, RunsTheAboutBoxAndAsksForNoRepaint) {
   TProgramDir dir;
   dir.WriteSettings();
@@ -440,6 +482,7 @@ struct TMissingDataCase {
   const char* Message;
   const char* Title = "ZUB Startup";
   bool AddressTooLarge = false;  // the address file holds more than a signature may
+  std::string Status = "";       // the status line's reason
 };
 
 void PrintTo(const TMissingDataCase& c, std::ostream* os) { *os << c.Name; }
@@ -450,11 +493,16 @@ const char* const NoAddressText =
 const char* const NoQuoteText = "Cant find quote file,\nPlease check configuration\nZUBDATA.TXT: No such file or directory";
 
 const TMissingDataCase MissingDataCases[] = {
-    {"NoAddressInteractive", RunInteractive, false, true, false, NoAddressText},
-    {"NoQuoteAuto", RunAuto, true, false, false, NoQuoteText},
-    {"NoAddressSilent", RunSilent, false, true, false, NoAddressText},
-    {"QuoteFileGoneBeforeANewQuote", RunInteractive, true, true, true, NoQuoteText},
-    {"AddressTooLargeInteractive", RunInteractive, true, true, false, AddressTooLargeText, "ZUBADR.TXT", true},
+    {"NoAddressInteractive", RunInteractive, false, true, false, NoAddressText, "ZUB Startup", false,
+     "ZUBADR.TXT: No such file or directory"},
+    {"NoQuoteAuto", RunAuto, true, false, false, NoQuoteText, "ZUB Startup", false,
+     "ZUBDATA.TXT: No such file or directory"},
+    {"NoAddressSilent", RunSilent, false, true, false, NoAddressText, "ZUB Startup", false,
+     "ZUBADR.TXT: No such file or directory"},
+    {"QuoteFileGoneBeforeANewQuote", RunInteractive, true, true, true, NoQuoteText, "ZUB Startup", false,
+     "ZUBDATA.TXT: No such file or directory"},
+    {"AddressTooLargeInteractive", RunInteractive, true, true, false, AddressTooLargeText, "ZUBADR.TXT", true,
+     AddressTooLargeText},
 };
 
 class SaveWithoutData : public testing::TestWithParam<std::tuple<TMissingDataCase, bool>> {};
@@ -500,6 +548,8 @@ TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
               ASSERT_TRUE(w.PaintNow());
               EXPECT_EQ(SaveRequested, 0);
               EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
+              auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+              EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Signature file not written: " + c.Status);
               // The message loop shows the box next, and its step closes the window.
             }),
             0);

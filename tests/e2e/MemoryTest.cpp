@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,6 +156,71 @@ TEST_P(LargeDataFiles, AreRefusedWithTheirMessageOrSavedWholeUnder64MiB) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LargeDataFiles,
                          testing::Combine(testing::ValuesIn(LargeCases), testing::Values("AUTO", "SILENT")),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
+                         });
+
+// Hostile quotes within the limits: four million empty lines, shown plainly (Raw) or framed
+// beside one line of 254 columns, where every line is padded to the widest (a gigabyte).
+// PRINT streams the signature, so a plain one of any length is printed whole within the
+// bound; a framed one past 32 MiB is refused by PRINT and SILENT alike, with its message and
+// nothing written. Both stay under 64 MiB, measured and as an address-space limit.
+struct THostileCase {
+  const char* Name;
+  int BoxType;
+  std::string Address, Quote;
+  std::size_t Printed;  // PRINT's bytes; 0: refused
+};
+void PrintTo(const THostileCase& c, std::ostream* os) { *os << c.Name; }
+
+const THostileCase HostileCases[] = {
+    {"RawFourMillionEmptyLines", 104, "Elm Rd.\n", "q\n" + std::string(4 * MiB - 2, '\n'),
+     2 + 8 + 2 + 2 + (4 * MiB - 2)},
+    {"FramedWideLineAndFourMillionEmptyLines", 101, "Elm Rd.\n",
+     std::string(254, 'w') + "\n" + std::string(4 * MiB - 255, '\n'), 0},
+    {"FramedBothAtTheLimit", 101, Lines64(65536, 'a'), Lines64(65536, 'q'), (65536 * 2 + 3) * (63 + 5)},
+};
+
+class HostileQuotes : public testing::TestWithParam<std::tuple<THostileCase, const char*>> {};
+
+TEST_P(HostileQuotes, ArePrintedOrRefusedUnder64MiB) {
+  const auto& [c, mode] = GetParam();
+  const bool print = std::string(mode) == "PRINT";
+  TTempDir dir;
+  WriteBytes(dir / "ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=ZUBDATA.TXT\r\nSigFile=MYSIG.TXT\r\n"
+                              "BoxType=" + std::to_string(c.BoxType) + "\r\nLeadingNL=0\r\n");
+  WriteBytes(dir / "ZUBADR.TXT", c.Address);
+  WriteBytes(dir / "ZUBDATA.TXT", c.Quote);
+  std::vector<std::size_t> limits{0};
+  if (!Sanitized) limits.push_back(64 * MiB);
+  for (const std::size_t addressSpace : limits) {
+    WriteBytes(dir / "MYSIG.TXT", "old signature\r\n");
+    const TMeasuredRun m = RunMeasured(dir, mode, addressSpace);
+    const TRunResult& r = m.Run;
+    const std::size_t sig = std::filesystem::file_size(dir / "MYSIG.TXT");
+    if (c.Printed == 0) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(r.Err, "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n");
+      EXPECT_EQ(r.Out.size(), 0u);
+      EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "old signature\r\n");
+    } else {
+      EXPECT_EQ(r.Status, 0) << r.Err.substr(0, 200);
+      EXPECT_EQ(r.Err, "");
+      if (print) {
+        EXPECT_EQ(r.Out.size(), c.Printed);
+        EXPECT_EQ(sig, 15u) << "PRINT writes no file";
+      } else {
+        EXPECT_GT(sig, c.Printed) << "the file's lines end in CR LF";
+      }
+    }
+    if (!Sanitized) {
+      EXPECT_LT(m.PeakKiB, PeakLimitKiB) << "peak resident memory";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileQuotes,
+                         testing::Combine(testing::ValuesIn(HostileCases), testing::Values("PRINT", "SILENT")),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
                          });
