@@ -33,6 +33,8 @@ public:
   void CmConfigure();
   void CmAbout();
   void CmSaveFailed();
+  void CmTextOptions();
+  void CmOpenFolder();
 
   // The preview font, owned by the window; null until start-up has made it.
   TFont* DisplayFont = nullptr;
@@ -53,6 +55,7 @@ private:
   void NoteSaved(const std::string& path);
   void NoteNotSaved(TMissingBlock missing, const TSaveFailure& failure);
   void ShowLoadedTooLarge();
+  void ShowTextOptions(bool dataChanged);
 
   std::string SaveFailedPath;  // the signature file a paint could not write
   TSaveFailure SaveFailedFor;  // and why

@@ -30,6 +30,8 @@ const TResponseEntry<TZUBWindow> ResponseTable[] = {
     {CM_SAVESIGFILE, &TZUBWindow::CmSaveSigFile},
     {CM_GETNEWQUOTE, &TZUBWindow::CmGetNewQuote},
     {CM_SAVEFAILED, &TZUBWindow::CmSaveFailed},
+    {CM_TEXTOPTIONS, &TZUBWindow::CmTextOptions},
+    {CM_OPENFOLDER, &TZUBWindow::CmOpenFolder},
 };
 
 }  // namespace
@@ -148,8 +150,15 @@ void TZUBWindow::CmPreviewFont() {
 void TZUBWindow::CmConfigure() {
   const std::string address = DataPaths[AddressPath], quotes = DataPaths[QuotePath];
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
-  if (dialog->Execute() != IDOK) return;
-  LoadBlocks(!AddressLines || address != DataPaths[AddressPath], !QuoteLines || quotes != DataPaths[QuotePath]);
+  if (dialog->Execute() != IDOK) {
+    // What the Text options dialog's OK set stands after a Cancel here.
+    if (dialog->TextOptionsAccepted) ShowTextOptions(dialog->TextOptionsDataChanged);
+    return;
+  }
+  // A text setting that acts on reading, changed through the Text options button, reads both.
+  const bool reread = dialog->TextOptionsDataChanged;
+  LoadBlocks(reread || !AddressLines || address != DataPaths[AddressPath],
+             reread || !QuoteLines || quotes != DataPaths[QuotePath]);
   ShowLoadedTooLarge();
   Invalidate(true);
 }

@@ -10,6 +10,9 @@ constexpr TMenuItem FileItems[] = {
     {TMenuItemKind::Command, "&Get new quote ", CM_GETNEWQUOTE, {}},
     {TMenuItemKind::Separator, "", 0, {}},
     {TMenuItemKind::Command, "&Preview Font ...", CM_PREVIEWFONT, {}},
+    {TMenuItemKind::Command, "&Text Options ...", CM_TEXTOPTIONS, {}},
+    {TMenuItemKind::Separator, "", 0, {}},
+    {TMenuItemKind::Command, "&Open Files Folder", CM_OPENFOLDER, {}},
     {TMenuItemKind::Separator, "", 0, {}},
     {TMenuItemKind::Command, "&Exit  ", CM_EXIT, {}},
 };

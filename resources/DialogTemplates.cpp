@@ -10,6 +10,7 @@ constexpr DWORD PathEdit = Child | WS_BORDER | WS_TABSTOP;  // no ES_AUTOHSCROLL
 constexpr DWORD OptDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 static_assert(OptDialogStyle == 0x90C800C0);
 
+// The dialog is 16 units taller than it first was, for the line naming where the files live.
 // The seven layout choices form one group, from 101 to 107; "Plate" stands above "Raw".
 constexpr TDialogItem OptItems[] = {
     {TDialogItemKind::AutoRadioButton, BoxPlusMinus, "PlusMinus Box", 12, 13, 66, 12, Child | WS_GROUP},
@@ -32,6 +33,9 @@ constexpr TDialogItem OptItems[] = {
     {TDialogItemKind::PushButton, IDCANCEL, "Cancel", 148, 28, 50, 14, Child | WS_TABSTOP},
     {TDialogItemKind::BlackFrame, -1, "", 8, 10, 129, 67, Child},
     {TDialogItemKind::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace", 151, 67, 51, 12, Child | WS_TABSTOP},
+    // Added after the original controls, so that their tab order stays as it was.
+    {TDialogItemKind::PushButton, IDC_TEXTOPTIONS, "Text options...", 148, 46, 50, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::LeftText, IDC_FILESDIR, "", 8, 163, 192, 16, Child | SS_LEFT | WS_GROUP},
 };
 
 constexpr DWORD AboutStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
@@ -47,6 +51,6 @@ constexpr TDialogItem AboutItems[] = {
 }  // namespace
 
 const TDialogTemplate ZubDialogs[2] = {
-    {"OPTDIALOG", "ZUB Configuration", 13, 24, 208, 166, OptDialogStyle, "MS Sans Serif", 8, OptItems},
+    {"OPTDIALOG", "ZUB Configuration", 13, 24, 208, 182, OptDialogStyle, "MS Sans Serif", 8, OptItems},
     {"ABOUTDLG", "About ZUB ...", 11, 23, 164, 98, AboutStyle, "MS Sans Serif", 8, AboutItems},
 };

@@ -6,6 +6,7 @@
 #include "owl/Cp1252.h"
 #include "resources/ZubIds.h"
 #include "settings/SettingsFile.h"
+#include "settings/TextOptionsDialog.h"
 #include "win/FileReason.h"
 #include "win/RunTime.h"
 
@@ -34,6 +35,7 @@ const TResponseEntry<TConfigDialog> ResponseTable[] = {
     {BoxTwoLines, &TConfigDialog::CmTwoLines},
     {BoxThreeLines, &TConfigDialog::CmThreeLines},
     {IDC_AUTOSPACE, &TConfigDialog::CmAutoSpace},
+    {IDC_TEXTOPTIONS, &TConfigDialog::CmTextOptions},
 };
 
 // One path setting into its edit control and its DataPaths entry; false, with both empty, for
@@ -71,6 +73,8 @@ TConfigDialog::TConfigDialog(TWindow* parent, TResId resId) : TDialog(parent, re
   AddressEdit = new TEdit(this, IDC_ADDRESSEDIT, DataPathSize);
   QuotesEdit = new TEdit(this, IDC_QUOTESEDIT, DataPathSize);
   SignatureEdit = new TEdit(this, IDC_SIGNATUREEDIT, DataPathSize);
+  TextOptionsButton = new TButton(this, IDC_TEXTOPTIONS);
+  FilesDirText = new TStatic(this, IDC_FILESDIR);
 }
 
 TConfigDialog::~TConfigDialog() = default;
@@ -101,6 +105,8 @@ void TConfigDialog::SetupWindow() {
 
   LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
   AutoSpaceBox->SetCheck(LeadingNL != 0 ? BF_CHECKED : BF_UNCHECKED);
+
+  FilesDirText->SetText(FilesDirectoryText().c_str());
 
   TEdit* edits[] = {AddressEdit, QuotesEdit, SignatureEdit};
   for (int entry = AddressPath; entry <= SignaturePath; ++entry)
@@ -204,6 +210,15 @@ void TConfigDialog::CmRaw() { BoxType = BoxRaw; }
 void TConfigDialog::CmPlate() { BoxType = BoxPlate; }
 void TConfigDialog::CmTwoLines() { BoxType = BoxTwoLines; }
 void TConfigDialog::CmThreeLines() { BoxType = BoxThreeLines; }
+
+void TConfigDialog::CmTextOptions() {
+  TTextOptionsDialog dialog(this);
+  if (dialog.Execute() != IDOK) return;
+  TextOptionsAccepted = true;
+  TextOptionsDataChanged = TextOptionsDataChanged || dialog.DataChanged();
+}
+
+std::string FilesDirectoryText() { return "Files in " + Cp1252::FromPath(StartupDirectory.Path); }
 
 void TConfigDialog::CmAutoSpace() {
   LeadingNL = AutoSpaceBox->GetCheck() == BF_CHECKED ? 1 : 0;

@@ -39,6 +39,10 @@ void ShowFileFailure(TWindow& owner, const char* text, const std::string& title,
 // titled with the key and the path's beginning.
 void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key);
 
+// "Files in " and the start-up directory, where the settings and relative data paths are found
+// (shown as Windows-1252 text where it can be).
+std::string FilesDirectoryText();
+
 class TConfigDialog : public TDialog {
 public:
   // Both callers pass the main window and "OPTDIALOG".
@@ -65,6 +69,14 @@ public:
   void CmThreeLines();
   // Sets LeadingNL from the AutoSpace box, which has toggled itself already.
   void CmAutoSpace();
+  // Runs the Text options dialog; what its OK wrote stands whether this dialog ends with OK
+  // or Cancel.
+  void CmTextOptions();
+
+  // Set by a Text options dialog ended with OK: the preview is to show its settings, and the
+  // data are to be read again when one of them takes effect on reading.
+  bool TextOptionsAccepted = false;
+  bool TextOptionsDataChanged = false;
 
   TButton* BrowseAddressButton;
   TButton* BrowseQuotesButton;
@@ -81,6 +93,8 @@ public:
   TEdit* AddressEdit;
   TEdit* QuotesEdit;
   TEdit* SignatureEdit;
+  TButton* TextOptionsButton;
+  TStatic* FilesDirText;  // names the directory the files live in
 
 private:
   void Browse(const char* title, TEdit* target);

@@ -25,6 +25,9 @@ struct TTextSetting {
   int Min = 0, Max = 0, Default = 0;
   int (*Get)() = nullptr;      // the setting in memory
   void (*Set)(int) = nullptr;  // sets the setting in memory
+  // A change shows only once the data files are read again (the characters of a file, which
+  // quotes may be drawn); the others show at the next paint.
+  bool TakesEffectOnLoad = false;
 };
 
 std::span<const TTextSetting> TextSettings();

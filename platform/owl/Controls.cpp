@@ -105,3 +105,23 @@ void TEdit::SetupWindow() {
     }
   }
 }
+
+TStatic::TStatic(TWindow* parent, int id, TModule* module) : TControl(parent, id, module) {}
+
+void TStatic::SetText(const char* text) {
+  std::string value = text ? text : "";
+  if (TDialog* dialog = LiveDialog(*this)) {
+    Layer::CurrentBackend()->SetText(*dialog, GetId(), value);
+    return;
+  }
+  PendingText = value;
+  HasPendingText = true;
+}
+
+void TStatic::SetupWindow() {
+  TControl::SetupWindow();
+  if (HasPendingText) {
+    HasPendingText = false;
+    SetText(PendingText.c_str());
+  }
+}

@@ -1,5 +1,5 @@
 // Controls of a dialog, bound by control number to the items of its template: TButton,
-// TCheckBox, TRadioButton, TEdit, TGroupBox. Each is a child object of the dialog, made in
+// TCheckBox, TRadioButton, TEdit, TGroupBox, TStatic. Each is a child object of the dialog, made in
 // the dialog's constructor and deleted with it. Setting a state before the dialog runs is
 // kept and applied when the controls are set up; after the dialog has closed, GetCheck and
 // GetText answer with the state the controls had when it closed.
@@ -71,6 +71,18 @@ private:
   void KeepState(TBackend& backend, TDialog& dialog) override;
 
   UINT TextLen;
+  std::string PendingText;
+  bool HasPendingText = false;
+};
+
+// A static text whose words the program sets (Windows-1252 bytes).
+class TStatic : public TControl {
+public:
+  TStatic(TWindow* parent, int id, TModule* module = nullptr);
+  void SetText(const char* text);
+  void SetupWindow() override;
+
+private:
   std::string PendingText;
   bool HasPendingText = false;
 };

@@ -30,14 +30,16 @@ bool StillOpen(const TModalInfo& modal) { return NativeOf(modal)->isVisible(); }
 
 using TConfigSetup = TConfigFixture;
 
-// The fifteen control objects, in creation order, each bound to its number; the path edits
-// take a path of 4,095 bytes, the longest there is.
-TEST_F(TConfigSetup, FifteenControlsBoundByNumberInOrder) {
+// The fifteen control objects, in creation order, each bound to its number, and then the Text
+// options button and the files' directory line; the path edits take a path of 4,095 bytes,
+// the longest there is.
+TEST_F(TConfigSetup, ControlsBoundByNumberInOrder) {
   TConfigDialog dialog(nullptr, "OPTDIALOG");
   std::vector<int> ids;
   for (TWindow* child : dialog.GetChildren()) ids.push_back(child->Attr.Id);
   EXPECT_EQ(ids, (std::vector<int>{IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE, IDC_OK, BoxPlusMinus, BoxStar, BoxTilde, BoxRaw,
-                                BoxPlate, BoxTwoLines, BoxThreeLines, IDC_AUTOSPACE, IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT}));
+                                BoxPlate, BoxTwoLines, BoxThreeLines, IDC_AUTOSPACE, IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT,
+                                IDC_TEXTOPTIONS, IDC_FILESDIR}));
   EXPECT_EQ(dialog.AddressEdit->GetTextLimit(), 4096u);
   EXPECT_EQ(dialog.QuotesEdit->GetTextLimit(), 4096u);
   EXPECT_EQ(dialog.SignatureEdit->GetTextLimit(), 4096u);

@@ -5,6 +5,8 @@
 // (screenshots/) for a person to look at.
 #include "owl/Application.h"
 #include "resources/ZubResources.h"
+#include "settings/TextOptionsDialog.h"
+#include "settings/TextOptionsTemplate.h"
 #include "tests/config/ConfigFixture.h"
 #include "tests/support/AppDriver.h"
 
@@ -99,7 +101,7 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
     ExpectTemplateGeometry(modal, ZubDialogs[0]);
     ExpectDialogFont(modal);
     // Tab goes through the layout group (at its checked choice), the edits, the buttons and
-    // AutoSpace in template order.
+    // AutoSpace in template order, and last to the Text options button added after them.
     std::vector<std::string> chain;
     QWidget* start = ControlOf(modal, BoxPlate);
     QWidget* w = start;
@@ -109,7 +111,7 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
       w = w->nextInFocusChain();
     } while (w && w != start && chain.size() < 40);
     EXPECT_EQ(chain, (std::vector<std::string>{"ctl105", "ctl120", "ctl121", "ctl122", "ctl130", "ctl131",
-                                               "ctl132", "ctl140", "ctl2", "ctl123"}));
+                                               "ctl132", "ctl140", "ctl2", "ctl123", "ctl141"}));
     SaveScreenshot(modal, "optdialog.png");
     Click(modal, IDCANCEL);
   });
@@ -138,7 +140,7 @@ TEST_F(TDialogLook, KeyboardAloneChoosesTheLayoutAndConfirms) {
       std::snprintf(name, sizeof name, "keyboard-walk-%02d.png", ++shot);
       SaveScreenshot(modal, name);
     };
-    ControlOf(modal, IDC_AUTOSPACE)->setFocus(Qt::TabFocusReason);  // AutoSpace, the last stop
+    ControlOf(modal, IDC_TEXTOPTIONS)->setFocus(Qt::TabFocusReason);  // Text options, the last stop
     press(Qt::Key_Tab);   // round to the layout group: its checked choice
     press(Qt::Key_Down);  // the next choice in template order, checked at once
     EXPECT_EQ(BoxType, BoxRaw);
@@ -175,6 +177,18 @@ TEST_F(TDialogLook, PathEditsScrollWhileTyping) {
       })
       .PressCancel();
   EXPECT_EQ(RunDialog(), IDCANCEL);
+}
+
+// The Text options dialog as its template made from the rows puts it, in the dialog's face.
+TEST_F(TDialogLook, TextOptionsDialogLooksLikeItsTemplate) {
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    ExpectTemplateGeometry(modal, TextOptionsTemplate());
+    ExpectDialogFont(modal);
+    SaveScreenshot(modal, "text-options.png");
+  }).PressCancel();
+  TTextOptionsDialog dialog(nullptr);
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
 }
 
 TEST_F(TDialogLook, AboutBoxLooksLikeItsTemplateAndItsOkCloses) {
@@ -230,6 +244,9 @@ TEST(ConfigMenuLook, ShownMenuKeepsTheExactTexts) {
                     {1, "&Get new quote ", CM_GETNEWQUOTE, false},
                     {1, "", 0, true},
                     {1, "&Preview Font ...", CM_PREVIEWFONT, false},
+                    {1, "&Text Options ...", CM_TEXTOPTIONS, false},
+                    {1, "", 0, true},
+                    {1, "&Open Files Folder", CM_OPENFOLDER, false},
                     {1, "", 0, true},
                     {1, "&Exit  ", CM_EXIT, false},
                     {0, "&Configure   ", CM_CONFIGURE, false},

@@ -83,7 +83,8 @@ constexpr int PathEdits[] = {IDC_ADDRESSEDIT, IDC_QUOTESEDIT, IDC_SIGNATUREEDIT}
 constexpr int BrowseButtons[] = {IDC_BROWSEADDRESS, IDC_BROWSEQUOTES, IDC_BROWSESIGNATURE};
 
 TEST_F(OptionsTemplate, IsTheModalFrameOfTheOptionsDialog) {
-  ExpectFrame(Dlg, "OPTDIALOG", "ZUB Configuration", {13, 24, 208, 166});
+  // 16 units taller than the original 166, for the line that names the files' directory.
+  ExpectFrame(Dlg, "OPTDIALOG", "ZUB Configuration", {13, 24, 208, 182});
   EXPECT_EQ(Dlg.Style, 0x90C800C0u);
 }
 
@@ -101,6 +102,8 @@ TEST_F(OptionsTemplate, ControlsInTabOrderWithTheirKindsAndTexts) {
       {K::PushButton, IDC_BROWSEQUOTES, "Browse"},         {K::PushButton, IDC_BROWSESIGNATURE, "Browse"},
       {K::DefPushButton, IDC_OK, "OK"},                    {K::PushButton, IDCANCEL, "Cancel"},
       {K::BlackFrame, -1, ""},                             {K::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace"},
+      // Added after the original twenty, so that their tab order stays.
+      {K::PushButton, IDC_TEXTOPTIONS, "Text options..."}, {K::LeftText, IDC_FILESDIR, ""},
   };
   ASSERT_EQ(Dlg.Items.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -242,6 +245,9 @@ TEST(ConfigResources, MenuTextsAreExactWithTheirTrailingBlanks) {
       {1, TMenuItemKind::Command, "&Get new quote ", CM_GETNEWQUOTE},
       {1, TMenuItemKind::Separator, "", 0},
       {1, TMenuItemKind::Command, "&Preview Font ...", CM_PREVIEWFONT},
+      {1, TMenuItemKind::Command, "&Text Options ...", CM_TEXTOPTIONS},
+      {1, TMenuItemKind::Separator, "", 0},
+      {1, TMenuItemKind::Command, "&Open Files Folder", CM_OPENFOLDER},
       {1, TMenuItemKind::Separator, "", 0},
       {1, TMenuItemKind::Command, "&Exit  ", CM_EXIT},
       {0, TMenuItemKind::Command, "&Configure   ", CM_CONFIGURE},

@@ -82,7 +82,7 @@ xdotool key Escape
 no_config() { ! find_config; }
 wait_for "the options dialog to close" no_config
 
-# The keyboard alone: the dialog opens on the checked layout; Tab goes round its ten
+# The keyboard alone: the dialog opens on the checked layout; Tab goes round its eleven
 # stops back to the layout group, Down checks the next choice, Enter presses OK. Ctrl+S then
 # saves the new layout.
 xdotool windowfocus "$WID"
@@ -90,7 +90,7 @@ xdotool key alt+c
 wait_for "the options dialog" find_config
 DID=$(find_config)
 focus "$DID"
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 xdotool key Down
 sleep 0.3
 mkdir -p "$SHOTS"
@@ -104,6 +104,36 @@ wait_for "the Star Box in MYSIG.TXT" grep -q '^\*\*\*\*' MYSIG.TXT
 
 mkdir -p "$SHOTS"
 [ -x /usr/bin/import ] || fail "ImageMagick's import is not installed (scripts/bootstrap)"
+
+# File > Text Options from the keyboard alone: it opens on the character set's choice; Down
+# chooses UTF-8, Tab and Down choose LF line ends, Tab reaches the wrap width, Enter is OK. The
+# new character set reads the data again, from a quote file put there meanwhile: the preview
+# shows its quote wrapped, and Ctrl+S writes it so.
+printf '%s\n' "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen" >ZUBDATA.TXT
+/usr/bin/import -window "$WID" "$WORK/before-text-options.png" || fail "screenshot of the window"
+find_text() { xdotool search --onlyvisible --name '^Text options$' | head -n 1 | grep .; }
+xdotool windowfocus "$WID"
+xdotool key alt+f
+xdotool key t
+wait_for "the Text options dialog" find_text
+focus "$(find_text)"
+xdotool key Down Tab Down Tab ctrl+a
+xdotool type 40
+/usr/bin/import -window root "$SHOTS/smoke-text-options.png" 2>/dev/null
+xdotool key Return
+no_text() { ! find_text; }
+wait_for "the Text options dialog to close" no_text
+grep -q '^Charset=UTF-8' ZUB.INI || fail "the character set chosen from the keyboard is not in ZUB.INI"
+grep -q '^LineEnds=LF' ZUB.INI || fail "the line ends chosen from the keyboard are not in ZUB.INI"
+grep -q '^WrapWidth=40' ZUB.INI || fail "the wrap width typed is not in ZUB.INI"
+sleep 0.3
+/usr/bin/import -window "$WID" "$WORK/after-text-options.png" || fail "screenshot of the window"
+cmp -s "$WORK/before-text-options.png" "$WORK/after-text-options.png" && fail "the preview did not change after Text options"
+xdotool windowfocus "$WID"
+xdotool key ctrl+s
+wait_for "the new quote in MYSIG.TXT" grep -q 'fifteen' MYSIG.TXT
+grep -q "$(printf '\r')" MYSIG.TXT && fail "MYSIG.TXT has CR LF line ends after choosing LF"
+awk 'length > 40 { bad = 1 } END { exit !bad }' MYSIG.TXT && fail "MYSIG.TXT has lines wider than the wrap width 40"
 /usr/bin/import -window root "$SHOTS/smoke-main.png" || fail "screenshot of the screen"
 /usr/bin/import -window "$WID" "$SHOTS/smoke-window.png" || fail "screenshot of the window"
 

@@ -1,0 +1,43 @@
+// TTextOptionsDialog: the Text options dialog, where the user sets the [Config] keys beyond
+// the options dialog's five and the font, one control (or group of choices) per row of the
+// text settings' table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "owl/Controls.h"
+#include "owl/Dialog.h"
+#include "settings/TextSettings.h"
+
+// The box for a number outside its row's range: "Wrap width: a number from 0 to 1000, please".
+std::string NumberRangeText(const TTextSetting& row);
+// Shown when OK could not write the keys; the settings then hold until ZUB ends.
+extern const char* const TextOptionsNotWrittenText;
+
+class TTextOptionsDialog : public TDialog {
+public:
+  explicit TTextOptionsDialog(TWindow* parent);
+  ~TTextOptionsDialog() override;
+
+  // Shows the settings in memory.
+  void SetupWindow() override;
+  bool Find(TEventInfo& ev) override;
+
+  // OK: a number outside its range, or no number, gets a box naming the range, and the dialog
+  // stays open; otherwise every row is set in memory and written, and the dialog closes with
+  // IDOK. Cancel changes nothing.
+  void CmAccept();
+
+  // After IDOK: a setting changed that takes effect when the data files are read.
+  bool DataChanged() const { return ChangedOnLoad; }
+
+private:
+  bool TakeNumber(std::size_t row, int& value);
+  int TakeChoice(std::size_t row) const;
+
+  // Per row of the table: its edit (numbers) or its radio buttons (choices).
+  std::vector<TEdit*> Numbers;
+  std::vector<std::vector<TRadioButton*>> Choices;
+  bool ChangedOnLoad = false;
+};

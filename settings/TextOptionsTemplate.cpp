@@ -1,0 +1,93 @@
+// The Text options dialog's template, laid out from the rows of the text settings.
+#include "settings/TextOptionsTemplate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "owl/Module.h"
+#include "resources/ZubIds.h"
+#include "settings/TextSettings.h"
+
+namespace {
+
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+constexpr DWORD Style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// Dialog units: labels in a column on the left, the controls beside them, the buttons on the
+// right as in the options dialog.
+constexpr int Margin = 8;
+constexpr int LabelWidth = 72;
+constexpr int ControlX = Margin + LabelWidth + 4;
+constexpr int RowGap = 4;
+constexpr int ChoiceHeight = 12;
+constexpr int EditWidth = 40;
+constexpr int EditHeight = 12;
+constexpr int ButtonWidth = 50;
+constexpr int ButtonHeight = 14;
+
+// A radio button wide enough for its text in the dialog's 8-point face (under 4 units a
+// letter), and the box before it.
+int ChoiceWidth(const TTextSetting& row) {
+  int widest = 60;
+  for (const TTextChoice& choice : row.Choices)
+    widest = std::max(widest, 14 + 4 * static_cast<int>(std::strlen(choice.Label)));
+  return widest;
+}
+
+struct TBuilt {
+  std::vector<TDialogItem> Items;
+  TDialogTemplate Template{};
+  TResourceSet Set{};
+};
+
+TBuilt Build() {
+  TBuilt built;
+  std::vector<TDialogItem>& items = built.Items;
+  const auto rows = TextSettings();
+  int y = Margin, right = ControlX + EditWidth;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const TTextSetting& row = rows[r];
+    items.push_back({TDialogItemKind::LeftText, -1, row.Label, Margin, y + 2, LabelWidth, 8, Child | SS_LEFT | WS_GROUP});
+    if (row.Kind == TTextSetting::TKind::Number) {
+      items.push_back({TDialogItemKind::Edit, TextSettingControl(r), "", ControlX, y, EditWidth, EditHeight,
+                       Child | WS_BORDER | WS_TABSTOP});
+      y += EditHeight + RowGap;
+      continue;
+    }
+    // The numbers of a row leave room for IDC_TEXTSETTINGSTEP choices.
+    const int width = ChoiceWidth(row);
+    right = std::max(right, ControlX + width);
+    for (std::size_t c = 0; c < row.Choices.size(); ++c) {
+      items.push_back({TDialogItemKind::AutoRadioButton, TextSettingControl(r, c), row.Choices[c].Label, ControlX, y,
+                       width, ChoiceHeight, c == 0 ? Child | WS_GROUP : Child});
+      y += ChoiceHeight;
+    }
+    y += RowGap;
+  }
+  const int buttonX = right + Margin;
+  items.push_back({TDialogItemKind::DefPushButton, IDOK, "OK", buttonX, Margin, ButtonWidth, ButtonHeight, Child | WS_TABSTOP | WS_GROUP});
+  items.push_back({TDialogItemKind::PushButton, IDCANCEL, "Cancel", buttonX, Margin + 18, ButtonWidth, ButtonHeight,
+                   Child | WS_TABSTOP});
+  built.Template = TDialogTemplate{TextOptionsName, TextOptionsCaption, 13, 24, buttonX + ButtonWidth + Margin,
+                                   std::max(y, Margin + 36) + Margin - RowGap, Style, "MS Sans Serif", 8, items};
+  return built;
+}
+
+}  // namespace
+
+int TextSettingControl(std::size_t row, std::size_t choice) {
+  return IDC_TEXTSETTINGS + static_cast<int>(row) * IDC_TEXTSETTINGSTEP + static_cast<int>(choice);
+}
+
+const TDialogTemplate& TextOptionsTemplate() {
+  // Made on first use and kept for the whole run: the module refers to it.
+  static const TBuilt* const built = [] {
+    auto* b = new TBuilt(Build());
+    b->Template.Items = b->Items;
+    b->Set.Dialogs = std::span<const TDialogTemplate>(&b->Template, 1);
+    TModule::Register(b->Set);
+    return b;
+  }();
+  return built->Template;
+}
