@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "owl/Module.h"
@@ -37,6 +39,7 @@ int ChoiceWidth(const TTextSetting& row) {
 
 struct TBuilt {
   std::vector<TDialogItem> Items;
+  std::deque<std::string> Names;  // the choices' names for a screen reader, kept for the items
   TDialogTemplate Template{};
   TResourceSet Set{};
 };
@@ -58,9 +61,11 @@ TBuilt Build() {
     // The numbers of a row leave room for IDC_TEXTSETTINGSTEP choices.
     const int width = ChoiceWidth(row);
     right = std::max(right, ControlX + width);
+    // A choice has a text of its own; a screen reader hears the row's label with it.
     for (std::size_t c = 0; c < row.Choices.size(); ++c) {
+      const std::string& name = built.Names.emplace_back(std::string(row.Label) + ": " + row.Choices[c].Label);
       items.push_back({TDialogItemKind::AutoRadioButton, TextSettingControl(r, c), row.Choices[c].Label, ControlX, y,
-                       width, ChoiceHeight, c == 0 ? Child | WS_GROUP : Child});
+                       width, ChoiceHeight, c == 0 ? Child | WS_GROUP : Child, name.c_str()});
       y += ChoiceHeight;
     }
     y += RowGap;

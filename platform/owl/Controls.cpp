@@ -19,6 +19,17 @@ TDialog* LiveDialog(const TControl& control) {
   return backend && backend->Shows() ? dialog : nullptr;
 }
 
+// Gives a control its text at once while its dialog runs, else keeps it for the set-up.
+void SetOrKeepText(const TControl& control, const char* text, std::string& pending, bool& hasPending) {
+  std::string value = text ? text : "";
+  if (TDialog* dialog = LiveDialog(control)) {
+    Layer::CurrentBackend()->SetText(*dialog, control.GetId(), value);
+    return;
+  }
+  pending = value;
+  hasPending = true;
+}
+
 }  // namespace
 
 TControl::TControl(TWindow* parent, int id, TModule* module) : TWindow(parent, nullptr, module) {
@@ -67,15 +78,7 @@ TRadioButton::TRadioButton(TWindow* parent, int id, TGroupBox* group, TModule* m
 TEdit::TEdit(TWindow* parent, int id, UINT textLen, TModule* module)
     : TControl(parent, id, module), TextLen(textLen) {}
 
-void TEdit::SetText(const char* text) {
-  std::string value = text ? text : "";
-  if (TDialog* dialog = LiveDialog(*this)) {
-    Layer::CurrentBackend()->SetText(*dialog, GetId(), value);
-    return;
-  }
-  PendingText = value;
-  HasPendingText = true;
-}
+void TEdit::SetText(const char* text) { SetOrKeepText(*this, text, PendingText, HasPendingText); }
 
 int TEdit::GetText(char* text, int maxChars) const {
   if (!text || maxChars <= 0) return 0;
@@ -108,15 +111,7 @@ void TEdit::SetupWindow() {
 
 TStatic::TStatic(TWindow* parent, int id, TModule* module) : TControl(parent, id, module) {}
 
-void TStatic::SetText(const char* text) {
-  std::string value = text ? text : "";
-  if (TDialog* dialog = LiveDialog(*this)) {
-    Layer::CurrentBackend()->SetText(*dialog, GetId(), value);
-    return;
-  }
-  PendingText = value;
-  HasPendingText = true;
-}
+void TStatic::SetText(const char* text) { SetOrKeepText(*this, text, PendingText, HasPendingText); }
 
 void TStatic::SetupWindow() {
   TControl::SetupWindow();

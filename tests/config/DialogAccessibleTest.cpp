@@ -4,6 +4,7 @@
 // mnemonic: a shown text that differs from the name would appear in the table).
 #include "engine/LayoutCodes.h"
 #include "resources/ZubIds.h"
+#include "settings/TextOptionsDialog.h"
 #include "tests/config/ConfigFixture.h"
 
 #include <QAbstractButton>
@@ -80,7 +81,39 @@ TEST_F(TDialogAccessible, OptionsDialogReadsAsRadioButtonsAndNamedFields) {
       {Q::Button, "OK"},
       {Q::Button, "Cancel"},
       {Q::CheckBox, "AutoSpace", true},
+      {Q::Button, "Text options..."},
+      {Q::StaticText, FilesDirectoryText()},
   };
+  EXPECT_EQ(tree, want);
+}
+
+// The Text options dialog by the same rules: each number's edit is labelled by its text, and
+// each choice says the row it belongs to, while showing its own text alone.
+TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
+  std::vector<TReadControl> tree;
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(NativeOf(modal));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), "Text options");
+    for (int i = 0; i < dialog->childCount(); ++i) tree.push_back(Read(*dialog->child(i)));
+  }).PressCancel();
+  TTextOptionsDialog dialog(nullptr);
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  using Q = QAccessible;
+  std::vector<TReadControl> want;
+  for (const TTextSetting& row : TextSettings()) {
+    want.push_back({Q::StaticText, row.Label});
+    if (row.Kind == TTextSetting::TKind::Number) {
+      want.push_back({Q::EditableText, row.Label, false, row.Label});
+      continue;
+    }
+    for (std::size_t c = 0; c < row.Choices.size(); ++c)
+      want.push_back({Q::RadioButton, std::string(row.Label) + ": " + row.Choices[c].Label,
+                      static_cast<int>(c) == row.Get(), "", row.Choices[c].Label});
+  }
+  want.push_back({Q::Button, "OK"});
+  want.push_back({Q::Button, "Cancel"});
   EXPECT_EQ(tree, want);
 }
 
