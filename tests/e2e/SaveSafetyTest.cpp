@@ -195,7 +195,8 @@ TEST(InPlaceSave, WritesTheSignatureWhole) {
   const std::string d = dir.Path.string();
   PrepareInPlace(d, std::string(500, 'o') + "\r\n");
 
-  EXPECT_TRUE(RunUnprivileged([&] { return RunProgram(Program, {"SILENT"}, d).Status == 0; }));
+  const TReachableProgram program(Program);
+  EXPECT_TRUE(RunUnprivileged([&] { return RunProgram(program.Path, {"SILENT"}, d).Status == 0; }));
   EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), Box101);
   EXPECT_EQ(OwnTemporariesIn(d), 0);
 }
@@ -213,8 +214,9 @@ TEST(InPlaceSave, AFullDiskRefusesItAndKeepsTheOldBytes) {
   WriteData(small.Path, quote);
   small.Fill("filler");
 
+  const TReachableProgram program(Program);
   EXPECT_TRUE(RunUnprivileged([&] {
-    const TRunResult r = RunProgram(Program, {"SILENT"}, small.Path);
+    const TRunResult r = RunProgram(program.Path, {"SILENT"}, small.Path);
     return r.Status == 1 && r.Err.find("Cant write to output file!") != std::string::npos;
   }));
   EXPECT_EQ(ReadBytes(small.Path + "/MYSIG.TXT"), old);

@@ -2,7 +2,10 @@
 #include "win/ReplaceFile.h"
 
 #include <gtest/gtest.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -363,4 +366,109 @@ TEST_P(EachTemporary, ReplacesByNameWithinAnOpenDirectoryFollowingNoLink) {
   EXPECT_TRUE(fs::is_symlink(dir.Path / "moved/link.idx"));
   EXPECT_EQ(OwnTemporariesIn(dir.Path / "moved"), 0);
   ::close(dirFd);
+}
+
+// ---- what the file was: owner, group, mode, ACL, attributes, links ----
+
+namespace {
+
+std::string AclText(const std::string& path) {
+  acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (!acl) return "none";
+  char* text = acl_to_any_text(acl, nullptr, ',', 0);
+  std::string s = text ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return s;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[64];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "none" : std::string(value, static_cast<std::size_t>(n));
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+// A directory the unprivileged user may create files in, as a home or a mail directory is.
+void OwnedByTheUser(const fs::path& dir) { ASSERT_EQ(chown(dir.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0); }
+
+}  // namespace
+
+TEST(ReplaceFileIdentity, TheReplacementKeepsTheModeAclAndAttributesExactly) {
+  TTempDir dir;
+  OwnedByTheUser(dir.Path);
+  const std::string sig = dir / "MYSIG.TXT";
+  WriteBytes(sig, "old\r\n");
+  ASSERT_EQ(chown(sig.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  // The group may read; one more user may write: the mask (the group bits of the mode) is rw-.
+  acl_t acl = acl_from_text("user::rw-,user:12345:rw-,group::r--,mask::rw-,other::---");
+  ASSERT_NE(acl, nullptr);
+  if (acl_set_file(sig.c_str(), ACL_TYPE_ACCESS, acl) != 0) GTEST_SKIP() << "no ACLs on this file system";
+  acl_free(acl);
+  ASSERT_EQ(setxattr(sig.c_str(), "user.origin", "by hand", 7, 0), 0);
+  const std::string aclBefore = AclText(sig);
+  const mode_t modeBefore = ModeOf(sig);
+  ASSERT_EQ(modeBefore, 0660u);
+
+  for (TTemporary way : {TTemporary::Unnamed, TTemporary::Named}) {
+    EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(sig, "new\r\n", way); }));
+    EXPECT_EQ(ReadBytes(sig), "new\r\n");
+    EXPECT_EQ(AclText(sig), aclBefore);  // the group still only reads
+    EXPECT_EQ(ModeOf(sig), modeBefore);
+    EXPECT_EQ(Attribute(sig, "user.origin"), "by hand");
+    EXPECT_EQ(Attribute(sig, "user.zub.temporary"), "none");
+    EXPECT_EQ(StatOf(sig).st_uid, UnprivilegedUser());
+    EXPECT_EQ(OwnTemporariesIn(dir.Path), 0);
+  }
+}
+
+TEST(ReplaceFileIdentity, RootKeepsTheOwnerAndGroupOfAUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TTempDir dir;
+  const std::string sig = dir / "MYSIG.TXT";
+  WriteBytes(sig, "old\r\n");
+  ASSERT_EQ(chown(sig.c_str(), UnprivilegedUid, UnprivilegedGid), 0);
+  ASSERT_EQ(chmod(sig.c_str(), 02640), 0);
+  const ino_t before = StatOf(sig).st_ino;
+  EXPECT_TRUE(ReplaceFileContent(sig, "new\r\n"));
+  EXPECT_EQ(ReadBytes(sig), "new\r\n");
+  EXPECT_NE(StatOf(sig).st_ino, before);  // replaced, not written over
+  EXPECT_EQ(StatOf(sig).st_uid, UnprivilegedUid);
+  EXPECT_EQ(StatOf(sig).st_gid, UnprivilegedGid);
+  EXPECT_EQ(ModeOf(sig), 02640u);
+}
+
+// A file a new one cannot stand in for is written in place: every name of it shows the new
+// content, and its owner stays whoever it was.
+TEST(ReplaceFileIdentity, AFileANewOneCannotStandInForIsWrittenInPlace) {
+  TTempDir dir;
+  OwnedByTheUser(dir.Path);
+  chmod(dir.Path.c_str(), 0777);
+  const std::string sig = dir / "MYSIG.TXT";
+  WriteBytes(sig, std::string(300, 'o'));
+  ASSERT_EQ(chown(sig.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  fs::create_hard_link(sig, dir / "SIGNATURE");
+  const ino_t linked = StatOf(sig).st_ino;
+  EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(sig, "new\r\n"); }));
+  EXPECT_EQ(ReadBytes(sig), "new\r\n");
+  EXPECT_EQ(ReadBytes(dir / "SIGNATURE"), "new\r\n");
+  EXPECT_EQ(StatOf(sig).st_ino, linked);
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 0);
+
+  if (geteuid() != 0) GTEST_SKIP() << "a file owned by another user needs root to make";
+  // Owned by root, written by the user's group: the user may write it but not own it.
+  const std::string shared = dir / "SHARED.TXT";
+  WriteBytes(shared, "old\r\n");
+  ASSERT_EQ(chown(shared.c_str(), 0, UnprivilegedGid), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0664), 0);
+  EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(shared, "new\r\n"); }));
+  EXPECT_EQ(ReadBytes(shared), "new\r\n");
+  EXPECT_EQ(StatOf(shared).st_uid, 0u);
+  EXPECT_EQ(StatOf(shared).st_gid, UnprivilegedGid);
+  EXPECT_EQ(ModeOf(shared), 0664u);
 }
