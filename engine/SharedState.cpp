@@ -18,7 +18,7 @@ int MaxColumns = 0;
 int NoRepeat = 0;
 
 std::string DataPathOnHost(int entry) {
-  // An entry holds at most 255 characters and its terminator; never read past it.
+  // An entry holds at most DataPathSize - 1 bytes and its terminator; never read past it.
   const std::string spelled(DataPaths[entry], strnlen(DataPaths[entry], DataPathSize));
   return HostPath(spelled.c_str());
 }

@@ -31,9 +31,8 @@ public:
   TFrameWindow* SetMainWindow(TFrameWindow* window);
   TFrameWindow* GetMainWindow() const { return MainWindow; }
 
-  // The three-dimensional control look: nothing to switch on here.
-  void EnableCtl3d(bool enable = true) { Ctl3d = enable; }
-  bool Ctl3dEnabled() const { return Ctl3d; }
+  // The three-dimensional control look is the toolkit's own here: nothing to switch on.
+  void EnableCtl3d(bool = true) {}
 
   // For a program that can do its job without showing anything (an automatic run): no
   // toolkit is loaded and no window made until something must be shown (a message box, a
@@ -55,7 +54,6 @@ public:
 
 private:
   TFrameWindow* MainWindow = nullptr;
-  bool Ctl3d = false;
   int ExitStatus = 0;
 };
 
