@@ -13,6 +13,7 @@
 #include "app/ZUBApp.h"
 #include "owl/Application.h"
 #include "settings/ConfigHome.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -61,7 +62,6 @@ int OwlMain(int argc, char* argv[]) {
   }
   if (!EnterWorkDirectory(line)) return line.Desktop ? 1 : 2;
 
-  RunMode = RunInteractive;
   RunMode = ParseRunMode(line.ModeArgc, line.ModeArgv);
   // SILENT never speaks on standard output, and PRINT keeps it for the signature alone.
   if (RunMode == RunSilent || RunMode == RunPrint) ReserveStandardOutput(RunMode == RunPrint);
@@ -69,6 +69,9 @@ int OwlMain(int argc, char* argv[]) {
   // no window opens and the display toolkit is never loaded.
   if (RunMode == RunPrint)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+  // One reading of the settings file serves the whole run: the window's place, the settings
+  // and the font at start-up, and later reads for as long as the file stays as it was read.
+  TSettingsReadOnce settings;
   int status;
   {
     TZUBApp app;

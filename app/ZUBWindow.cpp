@@ -18,6 +18,7 @@
 #include "owl/ClientDC.h"
 #include "settings/ConfigDialog.h"
 #include "settings/SettingsFile.h"
+#include "win/FileReason.h"
 
 TZUBWindow::TZUBWindow(TWindow* parent, const char* title) : TFrameWindow(parent, title, nullptr) {
   AddressLines = nullptr;
@@ -55,14 +56,13 @@ void TZUBWindow::SetupWindow() {
   // The settings and the font keys below come from one reading of the settings file.
   TSettingsReadOnce settings;
 
-  if (!SettingsFileExists()) {
-    MessageBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
-    auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
-    if (dialog->Execute() != IDOK || !SettingsFileExists())
-      MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
+  if (!SettingsFileUsable()) {
+    MakeDisplayFont();
+    return;
   }
+  if (!SettingsFileExists()) ConfigureFirstRun();
 
-  for (const TSettingKey* key : LoadSettings()) ShowStoredPathTooLong(*this, *key);
+  for (const TRefusedPath& refused : LoadSettings()) ShowStoredPathRefused(*this, refused);
   const bool loaded = LoadDataAtStartup();
   // The preview font is made whatever the data files' state, so that the signature shows in
   // it once the files are put right.
@@ -71,6 +71,36 @@ void TZUBWindow::SetupWindow() {
     EndUnseenStartup();
   else if (IsAutomaticMode(RunMode))
     RunAutomaticMode();
+}
+
+// A settings file that is there but cannot be read, or is larger than a settings file may be,
+// ends the start-up with a stop box saying why, before any setting is taken from it: the
+// automatic modes end with status 1 and write nothing. In interactive use the window stays
+// open; the file is never written over, since every write reads it first and fails as here.
+bool TZUBWindow::SettingsFileUsable() {
+  const TSettingsProblem problem = SettingsFileProblem();
+  if (!problem.Text) return true;
+  ShowFileFailure(*this, problem.Text, "ZUB Startup", problem.Name, problem.Reason);
+  EndFailedAutomaticRun();
+  return false;
+}
+
+// The first start without a settings file greets the user and opens the options dialog.
+// PRINT skips it and prints what the defaults give: it runs from mail clients' hooks, where
+// every line on standard error lands on the user's terminal. SILENT with no display to show
+// the dialog on says so in one line, and goes on with the defaults as the dialog's absence
+// would.
+void TZUBWindow::ConfigureFirstRun() {
+  if (RunMode == RunPrint) return;
+  TApplication* app = GetApplication();
+  if (RunMode == RunSilent && app && !app->CanShowWindows()) {
+    std::fputs(ProgramLines(FirstRunWithoutDisplayText).c_str(), stderr);
+    return;
+  }
+  MessageBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
+  auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
+  if (dialog->Execute() != IDOK || !SettingsFileExists())
+    MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
 }
 
 // A start-up that stopped early leaves the window to the user. When no user can see it, an
@@ -113,16 +143,20 @@ bool TZUBWindow::LoadDataAtStartup() {
 }
 
 // A block beyond what a signature may hold ends the start-up with a stop box titled with its
-// file. The automatic modes then end with status 1, having written nothing, rather than wait
-// with a window nobody asked for; in interactive use the window stays open, as after a
-// missing file, for the user to configure another one.
+// file; in interactive use the window stays open, as after a missing file, for the user to
+// configure another one.
 bool TZUBWindow::StopTooLarge(int entry) {
   ShowTooLarge(entry);
-  if (IsAutomaticMode(RunMode)) {
-    if (TApplication* app = GetApplication()) app->SetExitStatus(1);
-    PostMessage(WM_CLOSE);
-  }
+  EndFailedAutomaticRun();
   return false;
+}
+
+// An automatic run refused at start-up ends with status 1, having written nothing, rather than
+// wait with a window nobody asked for; interactive use keeps the window.
+void TZUBWindow::EndFailedAutomaticRun() {
+  if (!IsAutomaticMode(RunMode)) return;
+  if (TApplication* app = GetApplication()) app->SetExitStatus(1);
+  PostMessage(WM_CLOSE);
 }
 
 void TZUBWindow::ShowTooLarge(int entry) {

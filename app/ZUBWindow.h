@@ -14,6 +14,9 @@
 // The data file loaded holds more than a signature may: its message, titled with its path.
 inline constexpr const char* AddressTooLargeText = "Address file too large (more than 4 MiB)";
 inline constexpr const char* QuoteTooLargeText = "Quote too large (more than 4 MiB)";
+// SILENT's first start without a settings file, with no display for the options dialog.
+inline constexpr const char* FirstRunWithoutDisplayText =
+    "WELCOME TO ZUB: Please configure ZUB ... (the options dialog needs a display; the default settings are used)";
 
 class TZUBWindow : public TFrameWindow, public TQuoteRecord {
 public:
@@ -43,8 +46,11 @@ public:
 
 private:
   void LoadBlocks(bool address, bool quote);
+  bool SettingsFileUsable();
+  void ConfigureFirstRun();
   bool LoadDataAtStartup();
   bool StopTooLarge(int entry);
+  void EndFailedAutomaticRun();
   void ShowTooLarge(int entry);
   void MakeDisplayFont();
   void RunAutomaticMode();

@@ -38,16 +38,16 @@ const TResponseEntry<TConfigDialog> ResponseTable[] = {
     {IDC_TEXTOPTIONS, &TConfigDialog::CmTextOptions},
 };
 
-// One path setting into its edit control and its DataPaths entry; false, with both empty, for
-// a stored path too long to be one.
-bool LoadPath(TEdit* edit, int entry) {
+// One path setting into its edit control and its DataPaths entry; a refused stored path
+// leaves both empty.
+TStoredPath LoadPath(TEdit* edit, int entry) {
   static_assert(AdressDataKey.BufferSize == DataPathSize && QuoteDataKey.BufferSize == DataPathSize &&
                 SigFileKey.BufferSize == DataPathSize);
   char path[DataPathSize];
-  const bool whole = ReadSettingPath(*DataPathKeys[entry], path);
+  const TStoredPath why = ReadSettingPath(*DataPathKeys[entry], path);
   edit->SetText(path);
   std::strcpy(DataPaths[entry], path);
-  return whole;
+  return why;
 }
 
 void TakeText(const TEdit* edit, char (&path)[DataPathSize]) {
@@ -110,11 +110,12 @@ void TConfigDialog::SetupWindow() {
 
   TEdit* edits[] = {AddressEdit, QuotesEdit, SignatureEdit};
   for (int entry = AddressPath; entry <= SignaturePath; ++entry)
-    if (!LoadPath(edits[entry], entry)) ShowStoredPathTooLong(*this, *DataPathKeys[entry]);
+    if (const TStoredPath why = LoadPath(edits[entry], entry); why != TStoredPath::Whole)
+      ShowStoredPathRefused(*this, {DataPathKeys[entry], why});
 }
 
-void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key) {
-  ShowPathFailure(owner, StoredPathTooLongText, StoredPathTitle(key).c_str());
+void ShowStoredPathRefused(TWindow& owner, const TRefusedPath& refused) {
+  ShowPathFailure(owner, StoredPathText(refused.Why), StoredPathTitle(*refused.Key).c_str());
 }
 
 void ShowPathFailure(TWindow& owner, const char* text, const char* path, const std::string& reason) {

@@ -8,6 +8,7 @@
 #include "owl/CommonDialogs.h"
 #include "owl/Controls.h"
 #include "owl/Dialog.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 // The file name buffer of FileDialogData: room for a path of 4,095 bytes, as much as the path
@@ -35,9 +36,9 @@ void ShowPathFailure(TWindow& owner, const char* text, const char* path, const s
 void ShowFileFailure(TWindow& owner, const char* text, const std::string& title, const std::string& path,
                      const std::string& reason);
 
-// A stop box owned by `owner` saying that the path stored under `key` is too long to be used,
-// titled with the key and the path's beginning.
-void ShowStoredPathTooLong(TWindow& owner, const TSettingKey& key);
+// A stop box owned by `owner` saying why the path stored under a key is refused (too long, or
+// holding a NUL), titled with the key and the path's beginning.
+void ShowStoredPathRefused(TWindow& owner, const TRefusedPath& refused);
 
 // "Files in " and the start-up directory, where the settings and relative data paths are found
 // (shown as Windows-1252 text where it can be).

@@ -1,13 +1,18 @@
 // The settings operations over the private-profile functions and the run time's extras.
 #include "settings/SettingsFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/SharedState.h"
 #include "settings/TextSettings.h"
+#include "win/FileReason.h"
+#include "win/HostPath.h"
 #include "win/Profile.h"
 #include "win/RunTime.h"
 
@@ -38,35 +43,61 @@ bool WriteSettingInt(const TSettingKey& key, int value) {
 
 bool SettingsFileExists() { return FileAccess(SettingsExistsName, ACCESS_EXISTS) == 0; }
 
-bool ReadSettingPath(const TSettingKey& key, char* path) {
-  // One byte more than a path may have tells a path that fits from one that was cut.
-  std::string whole(static_cast<std::size_t>(key.BufferSize) + 1, '\0');
-  const int n = GetPrivateProfileString(key.Section, key.Name, key.DefaultText, whole.data(),
-                                        key.BufferSize + 1, SettingsFileName);
-  const bool fits = n < key.BufferSize;
-  std::memcpy(path, whole.data(), fits ? static_cast<std::size_t>(n) + 1 : 1);
-  if (!fits) path[0] = '\0';
-  return fits;
+TStoredPath ReadSettingPath(const TSettingKey& key, char* path) {
+  path[0] = '\0';
+  const std::optional<std::string> stored = GetPrivateProfileValue(key.Section, key.Name, SettingsFileName);
+  std::string_view value = stored ? std::string_view(*stored) : std::string_view(key.DefaultText);
+  // A default loses its trailing spaces, as every text read does.
+  if (!stored)
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.find('\0') != std::string_view::npos) return TStoredPath::HoldsNul;
+  if (value.size() >= static_cast<std::size_t>(key.BufferSize)) return TStoredPath::TooLong;
+  value.copy(path, value.size());
+  path[value.size()] = '\0';
+  return TStoredPath::Whole;
 }
 
 const char* const StoredPathTooLongText =
     "Path too long (more than 4095 bytes), please check configuration";
+const char* const StoredPathHoldsNulText = "Path holds a NUL byte, please check configuration";
 
-std::string StoredPathTitle(const TSettingKey& key) {
-  char beginning[41];
-  GetPrivateProfileString(key.Section, key.Name, key.DefaultText, beginning, sizeof beginning, SettingsFileName);
-  return std::string(key.Name) + "=" + beginning + "...";
+const char* StoredPathText(TStoredPath why) {
+  return why == TStoredPath::HoldsNul ? StoredPathHoldsNulText : StoredPathTooLongText;
 }
 
-std::vector<const TSettingKey*> LoadSettings() {
+std::string StoredPathTitle(const TSettingKey& key) {
+  constexpr std::size_t Shown = 40;
+  const std::string stored = GetPrivateProfileValue(key.Section, key.Name, SettingsFileName).value_or(key.DefaultText);
+  std::string title = std::string(key.Name) + "=";
+  for (std::size_t i = 0; i < stored.size() && i < Shown; ++i) title += stored[i] ? std::string(1, stored[i]) : "\\0";
+  if (stored.size() > Shown) title += "...";
+  return title;
+}
+
+const char* const SettingsTooLargeText = "Settings file too large (more than 1 MiB)";
+const char* const SettingsUnreadableText = "Settings file cannot be read";
+
+TSettingsProblem SettingsFileProblem() {
+  const int error = ProfileReadError(SettingsFileName);
+  if (error == 0 || error == ENOENT) return {};
+  TSettingsProblem problem;
+  problem.Text = error == EFBIG ? SettingsTooLargeText : SettingsUnreadableText;
+  problem.Name = HostPath(SettingsFileName);  // as found: "zub.ini" too
+  if (problem.Name.starts_with("./")) problem.Name.erase(0, 2);
+  problem.Reason = error == EINVAL ? "not a plain file" : SystemReason(error);
+  return problem;
+}
+
+std::vector<TRefusedPath> LoadSettings() {
   TSettingsReadOnce once;
-  std::vector<const TSettingKey*> tooLong;
+  std::vector<TRefusedPath> refused;
   for (int entry = AddressPath; entry <= SignaturePath; ++entry)
-    if (!ReadSettingPath(*DataPathKeys[entry], DataPaths[entry])) tooLong.push_back(DataPathKeys[entry]);
+    if (const TStoredPath why = ReadSettingPath(*DataPathKeys[entry], DataPaths[entry]); why != TStoredPath::Whole)
+      refused.push_back({DataPathKeys[entry], why});
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
   LeadingNL = static_cast<std::int16_t>(ReadSettingInt(LeadingNLKey));
   LoadTextSettings();
-  return tooLong;
+  return refused;
 }
 
 int LoadFontSettings(char* faceName) {

@@ -26,26 +26,50 @@ int ReadSettingInt(const TSettingKey& key);
 bool WriteSettingText(const TSettingKey& key, const char* value);
 bool WriteSettingInt(const TSettingKey& key, int value);  // written as "%d"
 
-// A path key read whole into `path` (key.BufferSize bytes, room for the longest path there
-// is). A stored path longer than that is never cut into another name: false, with `path`
-// empty.
-bool ReadSettingPath(const TSettingKey& key, char* path);
+// How a stored path was read: whole, or refused rather than cut into another name, because it
+// is longer than a path may be or holds a NUL byte (which would end it early).
+enum class TStoredPath { Whole, TooLong, HoldsNul };
 
-// The stop box's text for such a path, and its title, which names it: the key and the path's
-// beginning ("SigFile=/home/ada/...").
+// A path key read whole into `path` (key.BufferSize bytes, room for the longest path there
+// is); a refused one leaves `path` empty.
+TStoredPath ReadSettingPath(const TSettingKey& key, char* path);
+
+// The stop box's text for a refused path, and its title, which names it: the key and the
+// path's beginning, a NUL shown as "\0" ("SigFile=/home/ada/...", "SigFile=MY\0SIG.TXT").
 extern const char* const StoredPathTooLongText;
+extern const char* const StoredPathHoldsNulText;
+const char* StoredPathText(TStoredPath why);
 std::string StoredPathTitle(const TSettingKey& key);
 
+// A path key whose stored path was refused, and why.
+struct TRefusedPath {
+  const TSettingKey* Key;
+  TStoredPath Why;
+  bool operator==(const TRefusedPath&) const = default;
+};
+
 bool SettingsFileExists();  // something named ".\zub.ini" exists; its content is not looked at
+
+// A settings file that is there but cannot be used: the stop box's text, and the file's name
+// and the system's reason for the line that follows it ("ZUB.INI: Is a directory"). No text
+// when the file can be read, and when there is none (a first run).
+extern const char* const SettingsTooLargeText;
+extern const char* const SettingsUnreadableText;
+struct TSettingsProblem {
+  const char* Text = nullptr;
+  std::string Name;
+  std::string Reason;
+};
+TSettingsProblem SettingsFileProblem();
 
 // While one is open, the keys read are all taken from one reading of the settings file (read
 // again only when the file changes), so a start or a dialog reads it once, not once per key.
 using TSettingsReadOnce = TProfileReadScope;
 
 // "AdressData", "QuoteData", "SigFile" into DataPaths, then "BoxType" and "LeadingNL", then
-// the keys of the text settings' table (settings/TextSettings.h). Returns the path keys whose stored paths were too
-// long (their entries are left empty).
-std::vector<const TSettingKey*> LoadSettings();
+// the keys of the text settings' table (settings/TextSettings.h). Returns the path keys whose
+// stored paths were refused (their entries are left empty).
+std::vector<TRefusedPath> LoadSettings();
 
 // "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".
 int LoadFontSettings(char* faceName);

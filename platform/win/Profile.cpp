@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,27 +19,46 @@
 
 namespace {
 
-// Reads a plain file whole. A pipe or device is refused rather than waited on.
-bool ReadIniFile(const std::string& hostPath, std::string& bytes) {
+// Reads a plain file whole into `bytes`: 0, or why it could not (see ProfileReadError). A pipe
+// or device is refused rather than waited on, and a file larger than the limit is refused
+// without being held, even one that grows while it is read.
+int ReadIniFile(const std::string& hostPath, std::string& bytes) {
+  bytes.clear();
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    bytes.clear();
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (S_ISDIR(st.st_mode)) error = EISDIR;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  else if (static_cast<std::uintmax_t>(st.st_size) > ProfileFileLimit) error = EFBIG;
+  if (error == 0) {
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    ok = ReadToEnd(fd, bytes);
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ReadSome(fd, chunk, sizeof chunk);
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      if (bytes.size() + static_cast<std::size_t>(n) > ProfileFileLimit) {
+        error = EFBIG;
+        break;
+      }
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
   }
   ::close(fd);
-  return ok;
+  if (error != 0) std::string().swap(bytes);
+  return error;
 }
 
 // The reading kept while a TProfileReadScope is open, known by the file's identity: another
-// file under the name, or the same one changed since, is read afresh.
+// file under the name, or the same one changed since, is read afresh. A file that could not
+// be read is kept with its reason, so that asking again does not open it again.
 struct TKeptReading {
   std::string Host;
   struct stat Id {};
   std::string Bytes;
+  int Error = 0;
   bool Valid = false;
 };
 TKeptReading Kept;
@@ -52,23 +72,32 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // The file's bytes: the kept reading when a scope is open and the file is still the one read,
 // else a fresh reading (kept when a scope is open, in `bytes` when not). Null when it cannot
-// be read.
-const std::string* ReadIniOnce(const std::string& hostPath, std::string& bytes) {
-  if (OpenScopes == 0) return ReadIniFile(hostPath, bytes) ? &bytes : nullptr;
+// be read, with the reason in `error`.
+const std::string* ReadIniOnce(const std::string& hostPath, std::string& bytes, int& error) {
+  if (OpenScopes == 0) {
+    error = ReadIniFile(hostPath, bytes);
+    return error ? nullptr : &bytes;
+  }
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return nullptr;
-  if (Kept.Valid && Kept.Host == hostPath && SameFile(Kept.Id, st)) return &Kept.Bytes;
-  Kept.Valid = false;
-  if (!ReadIniFile(hostPath, Kept.Bytes)) return nullptr;
-  Kept.Host = hostPath;
-  Kept.Id = st;
-  Kept.Valid = true;
-  return &Kept.Bytes;
+  if (stat(hostPath.c_str(), &st) != 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (!Kept.Valid || Kept.Host != hostPath || !SameFile(Kept.Id, st)) {
+    Kept.Valid = false;
+    Kept.Error = ReadIniFile(hostPath, Kept.Bytes);
+    Kept.Host = hostPath;
+    Kept.Id = st;
+    Kept.Valid = true;
+  }
+  error = Kept.Error;
+  return error ? nullptr : &Kept.Bytes;
 }
 
 std::optional<std::string_view> FindValue(LPCSTR section, LPCSTR key, LPCSTR file, std::string& bytes) {
   if (!section || !key || !file) return std::nullopt;
-  const std::string* text = ReadIniOnce(HostPath(file), bytes);
+  int error = 0;
+  const std::string* text = ReadIniOnce(HostPath(file), bytes, error);
   if (!text) return std::nullopt;
   return IniFindValue(*text, section, key);
 }
@@ -100,6 +129,21 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR deflt, LPSTR buf,
   return static_cast<int>(n);
 }
 
+std::optional<std::string> GetPrivateProfileValue(LPCSTR section, LPCSTR key, LPCSTR file) {
+  std::string bytes;
+  const auto value = FindValue(section, key, file, bytes);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+int ProfileReadError(LPCSTR file) {
+  if (!file) return ENOENT;
+  std::string bytes;
+  int error = 0;
+  ReadIniOnce(HostPath(file), bytes, error);
+  return error;
+}
+
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int deflt, LPCSTR file) {
   std::string bytes;
   const auto value = FindValue(section, key, file, bytes);
@@ -113,7 +157,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   std::string bytes;
   struct stat st;
   const bool exists = stat(host.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || !ReadIniFile(host, bytes))) return FALSE;
+  if (exists && (!S_ISREG(st.st_mode) || ReadIniFile(host, bytes) != 0)) return FALSE;
   if (!exists && errno != ENOENT) return FALSE;
 
   std::optional<std::string> edited;
@@ -123,7 +167,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (!exists) return TRUE;  // nothing to remove, and no file to create for it
     edited = key ? IniDeleteKey(bytes, section, key) : IniDeleteSection(bytes, section);
   }
-  if (!edited) return FALSE;
+  if (!edited || edited->size() > ProfileFileLimit) return FALSE;
   Kept.Valid = false;  // a read after the write reads what was written
   return ReplaceFileContent(host, *edited) ? TRUE : FALSE;
 }

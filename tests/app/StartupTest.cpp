@@ -252,4 +252,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupTooLarge,
                                   (std::get<1>(p.param) ? "_Address" : "_Quote");
                          });
 
+// A settings file that cannot be used is said in a stop box before anything else. The
+// automatic modes end with status 1; interactive use keeps the window, and closing it (which
+// writes the window's place) leaves the file as it was.
+class StartupUnusableSettings : public testing::TestWithParam<std::tuple<std::int16_t, bool>> {};
+
+TEST_P(StartupUnusableSettings, IsSaidAndTheFileIsNeverWrittenOver) {
+  const auto& [mode, directory] = GetParam();
+  TProgramDir dir;
+  dir.WriteData();
+  const std::string large = "[Config]\r\nBoxType=105\r\n;" + std::string(std::size_t{1} << 20, 'c');
+  if (directory) std::filesystem::create_directory(dir.Path / "ZUB.INI");
+  else dir.Write("ZUB.INI", large);
+  ModalScript script;
+  script.ExpectBox(directory ? "Settings file cannot be read\nZUB.INI: Is a directory"
+                             : "Settings file too large (more than 1 MiB)\nZUB.INI: File too large",
+                   "ZUB Startup", MB_ICONSTOP);
+  bool open = false;
+  const int status = RunZub(mode, [&](TZUBWindow& w) {
+    EXPECT_EQ(AddressLines, nullptr);
+    EXPECT_NE(w.DisplayFont, nullptr);
+    open = w.IsWindow();
+    if (mode == RunInteractive) w.CloseWindow(0);
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(status, mode == RunInteractive ? 0 : 1);
+  EXPECT_EQ(script.Taken(), 1u);
+  EXPECT_FALSE(dir.Exists("MYSIG.TXT"));
+  if (directory) {
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path / "ZUB.INI"));
+  } else {
+    EXPECT_TRUE(dir.Read("ZUB.INI") == large) << "the settings file was written over";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupUnusableSettings,
+                         testing::Combine(testing::Values(RunInteractive, RunSilent), testing::Bool()),
+                         [](const auto& p) {
+                           return std::string(ModeName(std::get<0>(p.param))) +
+                                  (std::get<1>(p.param) ? "_Directory" : "_TooLarge");
+                         });
+
 }  // namespace

@@ -180,8 +180,9 @@ TEST(Print, NeverReachesForTheDisplay) {
   EXPECT_NE(r.Out.find("| Good day |\n"), std::string::npos) << r.Out;
 }
 
-// A first run gives its notices on standard error and the default settings' signature.
-TEST(Print, FirstRunSpeaksOnStandardErrorOnly) {
+// A first run prints the default settings' signature and says nothing: PRINT runs from mail
+// clients' hooks, where every line on standard error reaches the user's terminal.
+TEST(Print, FirstRunIsQuiet) {
   TTempDir dir;
   WriteBytes(dir / "ZUBADR.TXT", "Bonn\n");
   WriteBytes(dir / "ZUBDATA.TXT", "Good day\n");
@@ -190,7 +191,7 @@ TEST(Print, FirstRunSpeaksOnStandardErrorOnly) {
 
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, "\n+----------+\n| Bonn     |\n+----------+\n| Good day |\n+----------+\n");
-  EXPECT_NE(r.Err.find("WELCOME TO ZUB"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err, "");
   EXPECT_FALSE(Exists(dir / "ZUB.INI"));
   EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
 }

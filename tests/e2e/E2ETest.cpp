@@ -3,6 +3,7 @@
 // the command-line word, exit statuses and what reaches standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -279,28 +280,33 @@ TEST(StartupFailure, DirectoryNamedAsAddressFile) {
   EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
 }
 
-// ---- first run without ZUB.INI: welcome, no dialog, warning, then the defaults ----
+// ---- first run without ZUB.INI: the notices, then the defaults ----
 
+// AUTO greets, says the dialog cannot be shown and warns, box by box; SILENT says it in one
+// line on standard error. Both go on with the defaults.
 TEST(FirstRun, WithoutSettingsGoesOnWithTheDefaults) {
   for (const char* word : {"AUTO", "SILENT"}) {
     SCOPED_TRACE(word);
+    const bool silent = std::string(word) == "SILENT";
     TTempDir dir;
     WriteFixture(dir, Without(false, true, true));
 
     TRunResult r = RunProgram(Program, {word}, dir.Path.string());
 
     EXPECT_EQ(r.Status, 0) << r.Err;
-    // SILENT says nothing on standard output, ever: its welcome goes to standard error.
-    const std::string& notices = std::string(word) == "SILENT" ? r.Err : r.Out;
-    if (std::string(word) == "SILENT") {
+    // SILENT says nothing on standard output, ever: its notice goes to standard error.
+    const std::string& notices = silent ? r.Err : r.Out;
+    if (silent) {
       EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    } else {
+      EXPECT_NE(r.Err.find("display"), std::string::npos) << r.Err;  // the dialog cannot be shown
+      EXPECT_NE(r.Err.find("WARNING"), std::string::npos) << r.Err;
+      EXPECT_NE(r.Err.find("Sorry, you dont have created"), std::string::npos) << r.Err;
+      EXPECT_LT(r.Err.find("display"), r.Err.find("WARNING")) << r.Err;
     }
     EXPECT_NE(notices.find("WELCOME TO ZUB"), std::string::npos) << notices;
     EXPECT_NE(notices.find("Please configure ZUB ..."), std::string::npos) << notices;
-    EXPECT_NE(r.Err.find("display"), std::string::npos) << r.Err;  // the dialog cannot be shown
-    EXPECT_NE(r.Err.find("WARNING"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("Sorry, you dont have created"), std::string::npos) << r.Err;
-    EXPECT_LT(r.Err.find("display"), r.Err.find("WARNING")) << r.Err;
     // Defaults: box 101 with the leading empty line, into MYSIG.TXT; no settings file made.
     EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "\r\n" + CrLfLines(ExpectedLayouts[0].Lines));
     EXPECT_FALSE(Exists(dir / "ZUB.INI"));
@@ -315,12 +321,11 @@ TEST(FirstRun, WithoutSettingsOrDataEndsWithStatusOne) {
 
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
-  EXPECT_NE(r.Err.find("Please configure ZUB ..."), std::string::npos) << r.Err;
-  const auto warning = r.Err.find("Sorry, you dont have created");
+  const auto notice = r.Err.find("Please configure ZUB ...");
   const auto missing = r.Err.find("Cant find address file,");
-  ASSERT_NE(warning, std::string::npos) << r.Err;
+  ASSERT_NE(notice, std::string::npos) << r.Err;
   ASSERT_NE(missing, std::string::npos) << r.Err;
-  EXPECT_LT(warning, missing);
+  EXPECT_LT(notice, missing);
   EXPECT_FALSE(Exists(dir / "MYSIG.TXT"));
 }
 

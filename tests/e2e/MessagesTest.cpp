@@ -68,6 +68,16 @@ const TMessageCase MessageCases[] = {
      Startup("Cant find address file", "ZUBADR.TXT: holds no lines")},
     {"EmptyQuoteRecord", [](const TTempDir& d) { WriteBytes(d / "ZUBDATA.TXT", "~\n"); },
      Startup("Cant find quote file", "ZUBDATA.TXT: the record drawn holds no lines")},
+    // A settings file that is there but cannot be read is no first run: nothing is taken from
+    // it, and nothing written.
+    {"SettingsFileIsADirectory",
+     [](const TTempDir& d) {
+       std::filesystem::remove(d / "ZUB.INI");
+       std::filesystem::create_directory(d / "ZUB.INI");
+     },
+     "zub: ZUB Startup\nzub: Settings file cannot be read\nzub: ZUB.INI: Is a directory\n"},
+    {"UnreadableSettingsFile", [](const TTempDir& d) { MakeUnreadable(d, "ZUB.INI"); },
+     "zub: ZUB Startup\nzub: Settings file cannot be read\nzub: ZUB.INI: Permission denied\n", true, true},
     {"ReadOnlySignatureFile", [](const TTempDir& d) { ::chmod((d / "MYSIG.TXT").c_str(), 0444); },
      "zub: MYSIG.TXT\nzub: Cant write to output file!\nzub: MYSIG.TXT: Permission denied\n", false},
     {"SignatureDirectoryMissing",

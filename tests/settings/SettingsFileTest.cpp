@@ -7,13 +7,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
 #include "settings/TextSettings.h"
+#include "tests/support/Confinement.h"
 #include "tests/support/TempDir.h"
+#include "win/FileReason.h"
 
 namespace fs = std::filesystem;
 
@@ -152,29 +155,106 @@ TEST_F(SettingsFileTest, StoredValuesAreHeldAsRead) {
   EXPECT_EQ(std::string(face), longFace.substr(0, 63));
 }
 
-// A path is read whole up to the longest there is; a longer one is refused, never cut into
-// another name: its entry stays empty and the key is reported.
+// A path is read whole up to the longest there is; a longer one, or one holding a NUL, is
+// refused, never cut into another name: its entry stays empty and the key is reported.
 TEST_F(SettingsFileTest, PathsAreReadWholeOrRefusedNeverCut) {
   const std::string longest(4095, 'l');
   const std::string longer = "/home/ada/" + std::string(4086, 'x');  // 4,096 bytes
   WriteBytes("ZUB.INI", "[Config]\r\nAdressData=" + longest + "\r\nQuoteData=" + longer + "\r\nSigFile=" +
                             std::string(5000, 's') + "\r\nFontName=" + std::string(100, 'f') + "\r\n");
-  const std::vector<const TSettingKey*> tooLong = LoadSettings();
+  const std::vector<TRefusedPath> refused = LoadSettings();
   EXPECT_EQ(std::string(DataPaths[AddressPath]), longest);
   EXPECT_STREQ(DataPaths[QuotePath], "");
   EXPECT_STREQ(DataPaths[SignaturePath], "");
-  EXPECT_EQ(tooLong, (std::vector<const TSettingKey*>{&QuoteDataKey, &SigFileKey}));
+  EXPECT_EQ(refused, (std::vector<TRefusedPath>{{&QuoteDataKey, TStoredPath::TooLong}, {&SigFileKey, TStoredPath::TooLong}}));
   EXPECT_EQ(StoredPathTitle(QuoteDataKey), "QuoteData=/home/ada/" + std::string(30, 'x') + "...");
+  EXPECT_STREQ(StoredPathText(TStoredPath::TooLong), StoredPathTooLongText);
 
   char path[DataPathSize];
-  EXPECT_TRUE(ReadSettingPath(AdressDataKey, path));
+  EXPECT_EQ(ReadSettingPath(AdressDataKey, path), TStoredPath::Whole);
   EXPECT_EQ(std::string(path), longest);
-  EXPECT_FALSE(ReadSettingPath(SigFileKey, path));
+  EXPECT_EQ(ReadSettingPath(SigFileKey, path), TStoredPath::TooLong);
   EXPECT_STREQ(path, "");
   fs::remove("ZUB.INI");
-  EXPECT_TRUE(ReadSettingPath(SigFileKey, path));  // the default
+  EXPECT_EQ(ReadSettingPath(SigFileKey, path), TStoredPath::Whole);  // the default
   EXPECT_STREQ(path, "MYSIG.TXT");
   EXPECT_TRUE(LoadSettings().empty());
+}
+
+// A NUL inside a stored path (a hand-edited file) would end the name early: "MY" for
+// "MY\0SIG.TXT". The path is refused and its title shows the NUL.
+TEST_F(SettingsFileTest, APathHoldingANulIsRefusedAndShownWithIt) {
+  const char ini[] = "[Config]\r\nSigFile=MY\0SIG.TXT\r\nQuoteData=\0\r\nAdressData=A.TXT\r\n";
+  WriteBytes("ZUB.INI", std::string(ini, sizeof ini - 1));
+  const std::vector<TRefusedPath> refused = LoadSettings();
+  EXPECT_EQ(refused, (std::vector<TRefusedPath>{{&QuoteDataKey, TStoredPath::HoldsNul}, {&SigFileKey, TStoredPath::HoldsNul}}));
+  EXPECT_STREQ(DataPaths[AddressPath], "A.TXT");
+  EXPECT_STREQ(DataPaths[QuotePath], "");
+  EXPECT_STREQ(DataPaths[SignaturePath], "");
+  EXPECT_EQ(StoredPathTitle(SigFileKey), "SigFile=MY\\0SIG.TXT");
+  EXPECT_EQ(StoredPathTitle(QuoteDataKey), "QuoteData=\\0");
+  EXPECT_STREQ(StoredPathText(TStoredPath::HoldsNul), StoredPathHoldsNulText);
+}
+
+// ---- a settings file that is there but cannot be used ----
+
+// The problem as its stop box says it: the text, then the line naming the file and why.
+std::string Said(const TSettingsProblem& problem) {
+  return problem.Text ? WithFileReason(problem.Text, problem.Name, problem.Reason) : "";
+}
+
+TEST_F(SettingsFileTest, ASettingsFileThatCannotBeUsedIsNamedWithItsReason) {
+  const std::string settings = "[Config]\r\nBoxType=105\r\n";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Problem;
+  } cases[] = {
+      {"none", [] {}, ""},
+      {"a directory", [] { fs::create_directory("ZUB.INI"); }, "Settings file cannot be read\nZUB.INI: Is a directory"},
+      {"a named pipe", [] { mkfifo("ZUB.INI", 0644); }, "Settings file cannot be read\nZUB.INI: not a plain file"},
+      {"exactly 1 MiB", [&] { WriteBytes("ZUB.INI", settings + std::string((1u << 20) - settings.size(), ';')); }, ""},
+      {"one byte more", [&] { WriteBytes("ZUB.INI", settings + std::string((1u << 20) + 1 - settings.size(), ';')); },
+       "Settings file too large (more than 1 MiB)\nZUB.INI: File too large"},
+      {"spelled in small letters", [] { fs::create_directory("zub.ini"); }, "Settings file cannot be read\nzub.ini: Is a directory"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    EXPECT_EQ(Said(SettingsFileProblem()), c.Problem);
+    fs::remove("ZUB.INI");
+    fs::remove("zub.ini");
+  }
+}
+
+// Mode 000 keeps the file from every user but root: read as nobody, it is named with the
+// system's reason, and the settings come from nowhere else.
+TEST_F(SettingsFileTest, ASettingsFileWithoutReadPermissionIsNamedWithItsReason) {
+  WriteBytes("ZUB.INI", "[Config]\r\nBoxType=105\r\n");
+  chmod("ZUB.INI", 0);
+  fs::permissions(Dir.Path, fs::perms::all);
+  EXPECT_TRUE(RunUnprivileged([] { return Said(SettingsFileProblem()) == "Settings file cannot be read\nZUB.INI: Permission denied"; }));
+  EXPECT_TRUE(RunUnprivileged([] { return !WriteSettingInt(BoxTypeKey, BoxPlate); }));
+  chmod("ZUB.INI", 0644);
+  EXPECT_EQ(ReadBytes(Ini()), "[Config]\r\nBoxType=105\r\n");
+}
+
+// A file over the limit is never held, and never written: a write that would take a file
+// over it fails too, and both leave the file as it was.
+TEST_F(SettingsFileTest, AFileOverTheLimitIsNeitherReadNorWritten) {
+  const std::string over = "[Config]\r\nBoxType=105\r\n;" + std::string(1u << 20, 'c');
+  WriteBytes("ZUB.INI", over);
+  LoadSettings();
+  EXPECT_EQ(BoxType, BoxPlusMinus);
+  EXPECT_FALSE(WriteSettingInt(BoxTypeKey, BoxPlate));
+  EXPECT_TRUE(ReadBytes(Ini()) == over);
+
+  const std::string full = "[Config]\r\nBoxType=105\r\n;" + std::string((1u << 20) - 30, 'c');
+  WriteBytes("ZUB.INI", full);
+  LoadSettings();
+  EXPECT_EQ(BoxType, BoxPlate);
+  EXPECT_FALSE(WriteSettingText(FontNameKey, "Liberation Mono"));
+  EXPECT_TRUE(ReadBytes(Ini()) == full);
 }
 
 TEST_F(SettingsFileTest, IntegersWrapToSixteenBits) {
@@ -309,13 +389,13 @@ std::size_t BytesRead() {
 
 class SettingsReadOnce : public SettingsFileTest {
 protected:
-  // A settings file of some 8 MB (a large section of something else after "Config").
+  // A settings file of some 512 KB (a large section of something else after "Config").
   void WriteLargeIni(const std::string& sigFile) {
     WriteBytes(Ini(), "[Config]\r\nAdressData=A.TXT\r\nQuoteData=Q.TXT\r\nSigFile=" + sigFile +
                           "\r\nBoxType=105\r\nLeadingNL=0\r\nFontName=Arial\r\nFontSize=-13\r\n[Other]\r\nPad=" +
                           std::string(Size, 'p') + "\r\n");
   }
-  static constexpr std::size_t Size = 8u << 20;
+  static constexpr std::size_t Size = 512u << 10;
 };
 
 TEST_F(SettingsReadOnce, LoadingEveryKeyReadsTheFileOnce) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <filesystem>
@@ -279,7 +280,7 @@ TEST(ProfileRobust, GarbageHugeAndManySectionFiles) {
   TTempDir dir;
   const std::string ini = dir / "ZUB.INI";
 
-  std::string garbage(1 << 20, '\0');
+  std::string garbage(1 << 19, '\0');
   unsigned state = 7;
   for (char& c : garbage) {
     state = state * 1103515245u + 12345u;
@@ -298,14 +299,45 @@ TEST(ProfileRobust, GarbageHugeAndManySectionFiles) {
   ASSERT_TRUE(WritePrivateProfileString("Config", "Key", "v", ini.c_str()));
   EXPECT_EQ(ReadBytes(ini), many + "[Config]\r\nKey=v\r\n");
 
-  std::string huge = "[Config]\r\nSigFile=";
-  huge.append(100u << 20, 'x');
-  huge += "\r\nBoxType=105\r\n";
-  WriteBytes(ini, huge);
+  // A value of all but the whole limit is read and replaced; one byte more and the file is
+  // neither read nor written.
+  const std::string head = "[Config]\r\nSigFile=", tail = "\r\nBoxType=105\r\n";
+  std::string large = head + std::string(ProfileFileLimit - head.size() - tail.size(), 'x') + tail;
+  WriteBytes(ini, large);
   EXPECT_EQ(ReadString("SigFile", "d", ini), std::string(255, 'x'));
   EXPECT_EQ(GetPrivateProfileInt("Config", "BoxType", 0, ini.c_str()), 105u);
+  EXPECT_EQ(GetPrivateProfileValue("Config", "SigFile", ini.c_str())->size(), large.size() - head.size() - tail.size());
+  EXPECT_EQ(ProfileReadError(ini.c_str()), 0);
   ASSERT_TRUE(WritePrivateProfileString("Config", "SigFile", "MYSIG.TXT", ini.c_str()));
   EXPECT_EQ(ReadBytes(ini), "[Config]\r\nSigFile=MYSIG.TXT\r\nBoxType=105\r\n");
+
+  large.insert(head.size(), "x");
+  WriteBytes(ini, large);
+  EXPECT_EQ(ProfileReadError(ini.c_str()), EFBIG);
+  EXPECT_EQ(ReadString("SigFile", "d", ini), "d");
+  EXPECT_EQ(GetPrivateProfileInt("Config", "BoxType", 0, ini.c_str()), 0u);
+  EXPECT_FALSE(WritePrivateProfileString("Config", "SigFile", "MYSIG.TXT", ini.c_str()));
+  EXPECT_TRUE(ReadBytes(ini) == large);
+}
+
+// Why a file cannot be read, within a scope and without; a value read whole, NULs included.
+TEST(ProfileRead, WhyAFileCannotBeReadAndValuesWithNuls) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  fs::create_directory(ini);
+  {
+    TProfileReadScope scope;
+    EXPECT_EQ(ProfileReadError(ini.c_str()), EISDIR);
+    EXPECT_EQ(ReadString("Key", "d", ini), "d");
+  }
+  fs::remove(ini);
+  EXPECT_EQ(ProfileReadError(ini.c_str()), ENOENT);
+  const char withNul[] = "[Config]\r\nKey=a\0b\r\n";
+  WriteBytes(ini, std::string(withNul, sizeof withNul - 1));
+  EXPECT_EQ(ProfileReadError(ini.c_str()), 0);
+  EXPECT_EQ(ReadString("Key", "d", ini), "a");  // a C string ends at its NUL
+  EXPECT_EQ(GetPrivateProfileValue("Config", "Key", ini.c_str()), std::string("a\0b", 3));
+  EXPECT_EQ(GetPrivateProfileValue("Config", "Other", ini.c_str()), std::nullopt);
 }
 
 }  // namespace
