@@ -11,6 +11,7 @@
 #include "app/RunMode.h"
 #include "engine/DataFiles.h"
 #include "engine/LineList.h"
+#include "engine/QuoteFit.h"
 #include "engine/SharedState.h"
 #include "engine/Signature.h"
 #include "engine/TextCharset.h"
@@ -230,6 +231,7 @@ void TZUBWindow::RunAutomaticMode() {
       report += SignatureText({node->text(), node->length}, QuoteText, utf8);
       report += '\n';
     }
+    if (NoneFits) report += NoneFitsNote() + "\n";
     MessageBox(report.c_str(), "Todays Signature File:", MB_OK, utf8 ? CP_UTF8 : CP_ACP);
   }
   ClosesAfterAutomaticRun = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -17,6 +18,7 @@
 
 #include "engine/LineList.h"
 #include "engine/QuoteIndex.h"
+#include "engine/QuoteDraw.h"
 #include "engine/QuotePool.h"
 #include "engine/ScanPointCheck.h"
 #include "engine/SharedState.h"
@@ -269,6 +271,68 @@ TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuote
   return AppendLines(reader, lines, true, count.Text);
 }
 
+// One counted quote file as records to draw from.
+class TFileRecords final : public TRecordSource {
+public:
+  TFileRecords(const TDataFile& file, TPieceReader& reader, TQuoteCount& count, TQuoteIndexReader& index,
+               TScanPoints& points)
+      : File(file), Reader(reader), Count(count), Index(index), Points(points) {}
+  std::int64_t Records() const override { return Count.Records; }
+  bool Read(std::int64_t record, TLineAppender& lines, TLoadResult& result) override {
+    bool reached;
+    result = ReadRecord(File, Reader, Count, Index, Points, record, lines, reached);
+    return reached;
+  }
+  // After a read from the index that could not be reached (the index and the file disagree
+  // after all): counts the file by a scan, as if there were no index, and reads again.
+  bool ReadAfterScan(std::int64_t record, TLineAppender& lines, TLoadResult& result) {
+    if (!Count.Indexed || !Reader.Rewind()) return false;
+    Count = CountByScan(Reader, File, Points, StrfileCountBeside(File));
+    return record < Count.Records && Read(record, lines, result);
+  }
+  void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
+    QuoteText = Count.Text;
+    Reader.SetFormat(Count.Format);
+    if (!Reader.Rewind()) return;
+    if (!Count.Utf8Pieces) return ReadEach(Reader, lines, each);
+    TUtf8PieceReader text(Reader);
+    ReadEach(text, lines, each);
+  }
+
+private:
+  template <class TReader>
+  void ReadEach(TReader& reader, TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) {
+    for (std::int64_t record = 0; record < Count.Records; ++record) {
+      lines.Clear();
+      each(record, AppendLines(reader, lines, true, Count.Text));
+    }
+  }
+
+  const TDataFile& File;
+  TPieceReader& Reader;
+  TQuoteCount& Count;
+  TQuoteIndexReader& Index;
+  TScanPoints& Points;
+};
+
+// Draws among `source`'s records (at least one) and reads the one chosen; `reached` false
+// when it could not be read.
+TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool indexed, TQuoteRecord& window,
+                     std::uint64_t seed, TLineAppender& lines, bool& reached) {
+  if (!DrawLeavesRecordsOut()) {
+    window.RecordIndex = DrawRecordIndex(seed, source.Records());
+    TLoadResult result;
+    reached = source.Read(window.RecordIndex, lines, result);
+    return result;
+  }
+  const TDrawOutcome drawn = DrawLeavingOut(source, stamp, indexed, seed, lines);
+  window.RecordIndex = drawn.Record;
+  window.Fitting = drawn.Fitting;
+  window.NoneFits = drawn.NoneFits;
+  reached = drawn.Reached;
+  return drawn.Result;
+}
+
 // One quote file: count, draw, read.
 TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint64_t seed, TLineAppender& lines) {
   TPieceReader reader(file.Fd);
@@ -276,69 +340,104 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   TScanPoints points;
   TQuoteCount count = CountRecords(reader, file, index, points);
   window.RecordCount = std::max<std::int64_t>(count.Records, 1);
-  window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
+  window.RecordIndex = 0;
   if (count.Records == 0) return TLoadResult::NoLines;
   bool reached;
-  const TLoadResult result = ReadRecord(file, reader, count, index, points, window.RecordIndex, lines, reached);
+  TFileRecords records(file, reader, count, index, points);
+  const TLoadResult result = DrawFrom(records, StampOf(file.St), count.Indexed, window, seed, lines, reached);
   if (reached || !count.Indexed) return result;
   // The index and the file disagree after all (nothing was read): scan as if there were none.
+  lines.Clear();
   if (!reader.Rewind()) return TLoadResult::NoLines;
   count = CountByScan(reader, file, points, StrfileCountBeside(file));
   window.RecordCount = std::max<std::int64_t>(count.Records, 1);
-  window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
+  window.RecordIndex = 0;
   if (count.Records == 0) return TLoadResult::NoLines;
-  return ReadRecord(file, reader, count, index, points, window.RecordIndex, lines, reached);
+  return DrawFrom(records, StampOf(file.St), false, window, seed, lines, reached);
 }
 
-// The quote files of a directory as one pool: counted one by one, drawn over all records, and
-// the chosen record read from its file. Files that are not regular text files are passed
-// over, and so is a second name for a file already in the pool (fortune's ".u8" links).
-TLoadResult LoadFromDirectory(const std::string& dir, TQuoteRecord& window, std::uint64_t seed,
-                              TLineAppender& lines) {
+// The quote files of a directory as one pool of records, numbered file after file. Files that
+// are not regular text files are passed over, and so is a second name for a file already in
+// the pool (fortune's ".u8" links).
+class TPoolRecords final : public TRecordSource {
+public:
+  explicit TPoolRecords(const std::string& dir) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string& name : QuoteDirectoryNames(dir)) {
+      std::string path = dir + "/" + name;
+      TDataFile file(path);
+      if (file.Fd < 0 || !seen.insert({file.St.st_dev, file.St.st_ino}).second || !IsQuoteFileText(file.Fd)) continue;
+      TPieceReader reader(file.Fd);
+      TQuoteIndexReader index;
+      TScanPoints points;
+      const std::int64_t records = CountRecords(reader, file, index, points).Records;
+      Members.push_back({std::move(path), records});
+      Total += records;
+    }
+  }
+  bool Empty() const { return Members.empty(); }
+  std::int64_t Records() const override { return Total; }
+  // The member's own draw is fixed by the record wanted: it is counted again, then read.
+  bool Read(std::int64_t record, TLineAppender& lines, TLoadResult& result) override {
+    result = TLoadResult::NoLines;
+    for (const TMember& member : Members) {
+      if (record >= member.Records) {
+        record -= member.Records;
+        continue;
+      }
+      bool reached = false;
+      Each(member, [&](TFileRecords& records) {
+        reached = record < records.Records() && records.Read(record, lines, result);
+        if (!reached) reached = records.ReadAfterScan(record, lines, result);
+      });
+      return reached;
+    }
+    return false;
+  }
+  void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
+    std::int64_t first = 0;
+    for (const TMember& member : Members) {
+      Each(member, [&](TFileRecords& records) {
+        records.ForEach(lines, [&](std::int64_t record, TLoadResult result) {
+          if (record < member.Records) each(first + record, result);
+        });
+      });
+      first += member.Records;
+    }
+  }
+
+private:
   struct TMember {
     std::string Path;
     std::int64_t Records;
   };
-  std::vector<TMember> members;
-  std::set<std::pair<dev_t, ino_t>> seen;
-  std::int64_t total = 0;
-  for (const std::string& name : QuoteDirectoryNames(dir)) {
-    std::string path = dir + "/" + name;
-    TDataFile file(path);
-    if (file.Fd < 0 || !seen.insert({file.St.st_dev, file.St.st_ino}).second || !IsQuoteFileText(file.Fd)) continue;
-    TPieceReader reader(file.Fd);
-    TQuoteIndexReader index;
-    TScanPoints points;
-    const std::int64_t records = CountRecords(reader, file, index, points).Records;
-    members.push_back({std::move(path), records});
-    total += records;
-  }
-  if (members.empty()) return TLoadResult::NoLines;  // as a file that cannot be opened
-  window.RecordCount = std::max<std::int64_t>(total, 1);
-  window.RecordIndex = DrawRecordIndex(seed, window.RecordCount);
-  std::int64_t record = window.RecordIndex;
-  for (const TMember& member : members) {
-    if (record >= member.Records) {
-      record -= member.Records;
-      continue;
-    }
+  // Opens and counts the member, and hands its records to `use`.
+  static void Each(const TMember& member, const std::function<void(TFileRecords&)>& use) {
     TDataFile file(member.Path);
-    if (file.Fd < 0) return TLoadResult::NoLines;
-    // The member's own draw is fixed by the record wanted: count it again, then read it.
+    if (file.Fd < 0) return;
     TPieceReader reader(file.Fd);
     TQuoteIndexReader index;
     TScanPoints points;
     TQuoteCount count = CountRecords(reader, file, index, points);
-    bool reached;
-    if (record >= count.Records) return TLoadResult::NoLines;
-    const TLoadResult result = ReadRecord(file, reader, count, index, points, record, lines, reached);
-    if (reached || !count.Indexed || !reader.Rewind()) return result;
-    // The index and the file disagree: as if there were none.
-    count = CountByScan(reader, file, points, StrfileCountBeside(file));
-    if (record >= count.Records) return TLoadResult::NoLines;
-    return ReadRecord(file, reader, count, index, points, record, lines, reached);
+    TFileRecords records(file, reader, count, index, points);
+    use(records);
   }
-  return TLoadResult::NoLines;
+
+  std::vector<TMember> Members;
+  std::int64_t Total = 0;
+};
+
+// The quote files of a directory as one pool: counted one by one, drawn over all records, and
+// the chosen record read from its file.
+TLoadResult LoadFromDirectory(const std::string& dir, const struct stat& st, TQuoteRecord& window, std::uint64_t seed,
+                              TLineAppender& lines) {
+  TPoolRecords pool(dir);
+  if (pool.Empty()) return TLoadResult::NoLines;  // as a file that cannot be opened
+  window.RecordCount = std::max<std::int64_t>(pool.Records(), 1);
+  window.RecordIndex = 0;
+  if (pool.Records() == 0) return TLoadResult::NoLines;
+  bool reached;
+  return DrawFrom(pool, StampOf(st), false, window, seed, lines, reached);
 }
 
 // A load's report from its result; `empty` says why a file that opened gave no lines.
@@ -388,11 +487,13 @@ TLoadReport LoadQuoteBlock(TQuoteRecord& window) {
 
 TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
+  window.Fitting = -1;
+  window.NoneFits = false;
   QuoteText = TTextKind::Ascii;
   const std::string host = DataPathOnHost(QuotePath);
   struct stat st;
   if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Report(LoadFromDirectory(host, window, seed, lines), "holds no quote file with a record of lines");
+    return Report(LoadFromDirectory(host, st, window, seed, lines), "holds no quote file with a record of lines");
   TDataFile file(host);
   if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
   return Report(LoadFromFile(file, window, seed, lines), "the record drawn holds no lines");

@@ -169,6 +169,11 @@ std::string QuoteIndexDirectory() {
   return "";
 }
 
+std::string QuoteCacheName(const TFileStamp& stamp, const char* suffix) {
+  std::string name = IndexName(stamp);
+  return name.replace(name.size() - 4, 4, suffix);
+}
+
 void SetQuoteIndexDirectory(const char* directory) {
   if (directory) DirectoryOverride = directory;
   else DirectoryOverride.reset();

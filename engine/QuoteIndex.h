@@ -41,6 +41,9 @@ constexpr std::int64_t IndexCacheBytes = std::int64_t{64} << 20;
 // $HOME/.cache/zub; "" when there is none. It is used only while it is the user's alone
 // (TCacheDirectory); otherwise no index is read or written.
 std::string QuoteIndexDirectory();
+// The name of a file kept for the file `stamp` describes, with `suffix` (".idx" for its index),
+// by its device and inode.
+std::string QuoteCacheName(const TFileStamp& stamp, const char* suffix);
 // Sets the directory for this process (tests, benchmarks); "" turns indexes off, null goes
 // back to the environment's.
 void SetQuoteIndexDirectory(const char* directory);

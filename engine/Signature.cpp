@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/SharedState.h"
+#include "engine/QuoteFit.h"
 #include "engine/SignatureText.h"
 #include "engine/TextCharset.h"
 #include "win/FileReason.h"
@@ -238,8 +239,13 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
 }
 
 std::string RecordLine(const TQuoteRecord& window) {
+  const std::string fitting = window.Fitting >= 0 && !window.NoneFits ? " (" + std::to_string(window.Fitting) + " fit)" : "";
   return "    < ... selected record " + std::to_string(window.RecordIndex + 1) + " from " +
-         std::to_string(window.RecordCount) + " ... >";
+         std::to_string(window.RecordCount) + fitting + " ... >";
+}
+
+std::string NoneFitsLine(const TQuoteRecord& window) {
+  return window.NoneFits ? "    ... [" + NoneFitsNote() + "]" : "";
 }
 
 TMissingBlock MissingBlock() {
@@ -298,6 +304,7 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailur
   });
   y += lineHeight;
   draw(RecordLine(window));
+  if (const std::string none = NoneFitsLine(window); !none.empty()) draw(none);
   if (const std::string note = WideLineNote(widest); !note.empty()) draw(note);
   return file.Finish();
 }

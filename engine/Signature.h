@@ -36,8 +36,11 @@ void ForEachSignatureLine(LineList address, LineList quote, int boxType, const T
 // The same lines, collected.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
 
-// The preview's closing line naming the chosen record; never written to the file.
+// The preview's closing line naming the chosen record, and how many records fit the limits
+// when MaxLines or MaxColumns is set; never written to the file.
 std::string RecordLine(const TQuoteRecord& window);
+// The preview's line under it when no record fits the limits; "" otherwise.
+std::string NoneFitsLine(const TQuoteRecord& window);
 
 // The block a signature cannot do without that is empty (the address lines first): a start-up
 // that could not load its data, or a new quote drawn from files that have gone.
@@ -70,7 +73,7 @@ struct TSaveFailure {
 // Draws the signature of AddressLines and QuoteLines in the layout BoxType at x = 10 from
 // y = 10, one row per line of the surface's line height (15 when it has no text metrics):
 // the leading-blank marker when LeadingNL is set, the layout's lines, an empty row and the
-// record line, and the wide-line note for a signature wider than 80 columns; the surface is
+// record line, the note that no quote fits when none does, and the wide-line note for a signature wider than 80 columns; the surface is
 // told which text the lines are in (SetTextCodePage). With `save` not 0 it also replaces the
 // signature file (DataPaths[SignaturePath]) with an empty line when LeadingNL is set and then
 // the layout's lines, each ending in the line end LineEnds names (CR LF or LF), written

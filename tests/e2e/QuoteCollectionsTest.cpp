@@ -97,6 +97,34 @@ TEST(QuoteCollections, SystemFortunesDraw) {
   }
 }
 
+// MaxLines that no record meets: the draw is over all, and the AUTO report says so.
+TEST(QuoteCollections, NoneFitsIsSaidInTheAutoReport) {
+  TTempDir dir;
+  WriteSetup(dir, "quotes");
+  WriteBytes(dir / "ZUB.INI", ReadBytes(dir / "ZUB.INI") + "MaxLines=1\r\n");
+  WriteBytes(dir / "quotes", "a\nb\n~\nc\nd\n");
+  const TRunResult r = RunProgram(Program, {"AUTO"}, dir.Path.string(), {"XDG_CACHE_HOME=" + dir / "cache"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("\nNo quote fits MaxLines=1: drawn from all records\n"), std::string::npos) << r.Out;
+}
+
+// NoRepeat=1 over two records: each run draws the other one, by the history in
+// $XDG_STATE_HOME/zub.
+TEST(QuoteCollections, NoRepeatKeepsItsHistoryInTheStateDirectory) {
+  TTempDir dir;
+  WriteSetup(dir, "quotes");
+  WriteBytes(dir / "ZUB.INI", ReadBytes(dir / "ZUB.INI") + "NoRepeat=1\r\n");
+  WriteBytes(dir / "quotes", "one\n~\ntwo\n");
+  std::string last;
+  for (int run = 0; run < 4; ++run) {
+    const TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_STATE_HOME=" + dir / "state"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(WrittenQuote(dir), last);
+    last = WrittenQuote(dir);
+  }
+  EXPECT_FALSE(std::filesystem::is_empty(dir / "state/zub"));
+}
+
 // Debian's Italian "luke" has a line of "~" and the ".dat" strfile made: its records are the
 // "%" ones.
 TEST(QuoteCollections, LukeDrawsItsPercentRecords) {

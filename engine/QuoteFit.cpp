@@ -1,0 +1,107 @@
+// The fit limits, and the count of fitting records kept in the cache.
+#include "engine/QuoteFit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/CacheDirectory.h"
+#include "engine/SharedState.h"
+#include "engine/SignatureText.h"
+#include "engine/TextCharset.h"
+#include "win/FileIo.h"
+#include "win/ReplaceFile.h"
+
+namespace {
+
+// A kept count: the file's stamp, the key, the count and a check of them all.
+struct TKeptCount {
+  char Magic[8];
+  std::uint64_t Device, Inode;
+  std::int64_t Size, ModifiedNs, ChangedNs;
+  std::uint64_t Key;
+  std::int64_t Count;
+  std::uint64_t Check;
+};
+constexpr char KeptMagic[8] = {'Z', 'U', 'B', 'Q', 'F', 'I', 'T', '1'};
+
+// A word-at-a-time mix.
+std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t CheckOf(const TKeptCount& kept) {
+  std::uint64_t words[offsetof(TKeptCount, Check) / 8];
+  std::memcpy(words, &kept, sizeof words);
+  std::uint64_t h = 0x5A55424649543100ull;
+  for (std::uint64_t w : words) h = Mix(h, w);
+  return h;
+}
+
+TKeptCount KeptFor(const TFileStamp& stamp, std::uint64_t key, std::int64_t count) {
+  TKeptCount kept{};
+  std::memcpy(kept.Magic, KeptMagic, sizeof KeptMagic);
+  kept.Device = stamp.Device, kept.Inode = stamp.Inode;
+  kept.Size = stamp.Size, kept.ModifiedNs = stamp.ModifiedNs, kept.ChangedNs = stamp.ChangedNs;
+  kept.Key = key;
+  kept.Count = count;
+  kept.Check = CheckOf(kept);
+  return kept;
+}
+
+}  // namespace
+
+bool FitLimitsSet() { return MaxLines > 0 || MaxColumns > 0; }
+
+bool QuoteFits(LineList quote) {
+  if (!quote) return false;
+  const TShownLines shown(AddressLines, quote, BoxType);
+  int lines = 0, widest = 0;
+  shown.ForEachQuoteLine([&](std::string_view, int columns) {
+    ++lines;
+    widest = std::max(widest, columns);
+  });
+  return (MaxLines <= 0 || lines <= MaxLines) && (MaxColumns <= 0 || widest <= MaxColumns);
+}
+
+std::uint64_t FitKey() {
+  const TShownLines address(AddressLines, nullptr, BoxType);
+  std::uint64_t h = 0x5A5542464B455931ull;
+  for (const std::int64_t w : {std::int64_t{MaxLines}, std::int64_t{MaxColumns}, std::int64_t{WrapWidth},
+                               std::int64_t{static_cast<int>(Controls)}, std::int64_t{BoxType},
+                               std::int64_t{static_cast<int>(Charset)}, std::int64_t{static_cast<int>(AddressText)},
+                               std::int64_t{address.Width()}})
+    h = Mix(h, static_cast<std::uint64_t>(w));
+  return h;
+}
+
+std::string NoneFitsNote() {
+  std::string limits;
+  if (MaxLines > 0) limits = "MaxLines=" + std::to_string(MaxLines);
+  if (MaxColumns > 0) limits += (limits.empty() ? "" : ", ") + std::string("MaxColumns=") + std::to_string(MaxColumns);
+  return "No quote fits " + limits + ": drawn from all records";
+}
+
+std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key) {
+  const TCacheDirectory dir(QuoteIndexDirectory(), false);
+  const int fd = dir.OpenOwnFile(QuoteCacheName(stamp, ".fit"));
+  if (fd < 0) return std::nullopt;
+  TKeptCount kept{};
+  const bool read = ReadFull(fd, &kept, sizeof kept) == static_cast<ssize_t>(sizeof kept);
+  ::close(fd);
+  const TKeptCount expected = KeptFor(stamp, key, kept.Count);
+  if (!read || std::memcmp(&kept, &expected, sizeof kept) != 0) return std::nullopt;
+  return kept.Count;
+}
+
+void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count) {
+  const TCacheDirectory dir(QuoteIndexDirectory(), true);
+  if (dir.Fd() < 0) return;
+  const TKeptCount kept = KeptFor(stamp, key, count);
+  TReplaceFile file;
+  if (!file.OpenAt(dir.Fd(), QuoteCacheName(stamp, ".fit"))) return;
+  file.Write(std::string_view(reinterpret_cast<const char*>(&kept), sizeof kept));
+  file.Commit();
+}

@@ -1,0 +1,33 @@
+// Quotes that fit a signature: the MaxLines and MaxColumns limits on the quote block as the
+// layout shows it (after WrapWidth and the control rule), and the count of the records of a
+// large file that fit, kept beside its quote index for the limits last used.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/LineList.h"
+#include "engine/QuoteIndex.h"
+
+// Whether MaxLines or MaxColumns is set.
+bool FitLimitsSet();
+
+// Whether the quote block `quote`, shown beside AddressLines in the layout BoxType, has at
+// most MaxLines lines and is at most MaxColumns display columns wide (an unset limit always
+// holds). A record without lines never fits: it is no quote.
+bool QuoteFits(LineList quote);
+
+// What the fit of a record depends on beyond its own lines: the limits, the wrapping, the
+// control rule, the layout, the text settings and the address block.
+std::uint64_t FitKey();
+
+// The line the preview and the AUTO report add when no record fits the limits.
+std::string NoneFitsNote();
+
+// The count of fitting records kept for the file `stamp` describes under `key`; nothing when
+// none was kept for it, or what was kept is damaged or of other limits.
+std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key);
+// Keeps the count in the quote index's directory (never needed for a correct result: any
+// failure is silent).
+void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count);

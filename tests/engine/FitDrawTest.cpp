@@ -1,0 +1,209 @@
+// Draws that leave records out: uniform over the records that fit MaxLines and MaxColumns
+// (after WrapWidth and the control rule), by a scan of a small file and from a large file's
+// index; all records when none fits; NoRepeat's history, also when it is damaged or its
+// directory is not ours.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "engine/DrawHistory.h"
+#include "engine/QuoteIndex.h"
+#include "engine/Signature.h"
+#include "owl/RecordingDC.h"
+#include "tests/engine/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Record k has (k % 4) + 1 lines, the first "r<k>"; `count` records, or with `atLeast` as many
+// as make that many bytes.
+std::string Records(int& count, const std::string& filler = "", std::int64_t atLeast = 0) {
+  std::string bytes;
+  int k = 0;
+  for (; k < count || static_cast<std::int64_t>(bytes.size()) < atLeast; ++k) {
+    if (k > 0) bytes += "~\n";
+    bytes += "r" + std::to_string(k) + "\n";
+    for (int j = 0; j < k % 4; ++j) bytes += "line " + std::to_string(j) + filler + "\n";
+  }
+  count = k;
+  return bytes;
+}
+std::string Records(int count) { return Records(count, ""); }
+
+TFileStamp StampOfPath(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return StampOf(st);
+}
+
+class FitDraw : public TEngineTest {
+protected:
+  void SetUp() override {
+    TEngineTest::SetUp();
+    BoxType = BoxRaw;
+    SetQuoteIndexDirectory((Dir / "cache").c_str());
+    SetDrawHistoryDirectory((Dir / "state").c_str());
+    WriteBytes(Dir / "ZUBADR.TXT", "Ada\n");
+    LoadAddressFile();
+  }
+  void TearDown() override {
+    MaxLines = MaxColumns = NoRepeat = WrapWidth = 0;
+    SetQuoteIndexDirectory(nullptr);
+    SetDrawHistoryDirectory(nullptr);
+    TEngineTest::TearDown();
+  }
+  // Draws with seeds 0 to `draws` - 1 and counts how often each record comes.
+  std::map<std::int64_t, int> Tally(int draws) {
+    std::map<std::int64_t, int> seen;
+    for (int seed = 0; seed < draws; ++seed) {
+      LoadQuoteFile(Window, static_cast<std::uint64_t>(seed));
+      ++seen[Window.RecordIndex];
+    }
+    return seen;
+  }
+  TQuoteRecord Window;
+};
+
+TEST_F(FitDraw, UniformOverTheFittingRecordsOfASmallFile) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(8));
+  MaxLines = 2;
+  const auto seen = Tally(4000);
+  ASSERT_EQ(seen.size(), 4u);  // records 0, 1, 4 and 5 have at most two lines
+  for (const std::int64_t k : {0, 1, 4, 5}) {
+    ASSERT_TRUE(seen.count(k)) << k;
+    EXPECT_NEAR(seen.at(k), 1000, 120) << k;
+  }
+  EXPECT_EQ(Window.Fitting, 4);
+  EXPECT_EQ(RecordLine(Window).find("    < ... selected record "), 0u);
+  EXPECT_NE(RecordLine(Window).find(" from 8 (4 fit) ... >"), std::string::npos) << RecordLine(Window);
+}
+
+TEST_F(FitDraw, WithoutLimitsTheRecordLineIsAsItWas) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(8));
+  LoadRecord(Window, 3, 8);
+  EXPECT_EQ(RecordLine(Window), "    < ... selected record 4 from 8 ... >");
+  EXPECT_EQ(NoneFitsLine(Window), "");
+}
+
+// Lines as the layout shows them: wrapped to WrapWidth, without escape sequences.
+TEST_F(FitDraw, MeasuresTheQuoteAsShown) {
+  const std::string wide(30, 'w');
+  WriteBytes(Dir / "ZUBDATA.TXT", "\x1b[1m" + std::string(20, 'e') + "\x1b[0m\n~\n" + wide + "\n");
+  MaxColumns = 20;
+  EXPECT_EQ(Tally(50), (std::map<std::int64_t, int>{{0, 50}}));
+  MaxColumns = 0;
+  MaxLines = 1;
+  WrapWidth = 20;  // the wide line becomes two
+  EXPECT_EQ(Tally(50), (std::map<std::int64_t, int>{{0, 50}}));
+  MaxLines = 2;
+  EXPECT_EQ(Tally(400).size(), 2u);
+}
+
+TEST_F(FitDraw, NoneFitsDrawsFromAllAndSaysSo) {
+  WriteBytes(Dir / "ZUBDATA.TXT", "a\nb\n~\nc\nd\n~\ne\nf\n");
+  MaxLines = 1;
+  MaxColumns = 70;
+  for (std::uint64_t seed = 0; seed < 20; ++seed) {
+    LoadQuoteFile(Window, seed);
+    EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 3));
+    EXPECT_TRUE(Window.NoneFits);
+    EXPECT_EQ(Window.RecordCount, 3);
+  }
+  EXPECT_EQ(NoneFitsLine(Window), "    ... [No quote fits MaxLines=1, MaxColumns=70: drawn from all records]");
+  TRecordingDC dc;
+  ComposeSignature(dc, 0, Window);
+  EXPECT_EQ(dc.Texts().back(), NoneFitsLine(Window));
+  EXPECT_EQ(dc.Texts()[dc.Texts().size() - 2], "    < ... selected record " + std::to_string(Window.RecordIndex + 1) +
+                                                    " from 3 ... >");
+}
+
+// A large file's index: the first draw under new limits counts the fitting records in one pass
+// and keeps the count; later draws take records from the index until one fits.
+TEST_F(FitDraw, UniformOverTheFittingRecordsFromTheIndex) {
+  int count = 0;
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(count, std::string(200, 'x'), IndexMinFileSize + 100000));
+  ASSERT_GT(count, 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+  LoadQuoteFile(Window, 0);  // writes the index
+  MaxLines = 2;
+  LoadQuoteFile(Window, 0);  // counts the fitting records, and keeps the count
+  const std::int64_t fitting = (count / 4) * 2 + std::min(count % 4, 2);
+  EXPECT_EQ(Window.Fitting, fitting);
+  ASSERT_TRUE(fs::exists(Dir / ("cache/" + QuoteCacheName(StampOfPath(Dir / "ZUBDATA.TXT"), ".fit"))));
+
+  std::map<std::int64_t, int> tenths;
+  for (const auto& [record, times] : Tally(2000)) {
+    ASSERT_LT(record % 4, 2) << record;
+    tenths[record * 10 / count] += times;
+  }
+  EXPECT_EQ(Window.Fitting, fitting);
+  ASSERT_EQ(tenths.size(), 10u);
+  for (const auto& [tenth, times] : tenths) EXPECT_NEAR(times, 200, 60) << tenth;
+}
+
+TEST_F(FitDraw, NoRepeatLeavesOutTheLastRecordsDrawn) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(5));
+  NoRepeat = 3;
+  std::vector<std::int64_t> drawn;
+  for (std::uint64_t seed = 0; seed < 40; ++seed) {
+    LoadQuoteFile(Window, seed);
+    for (std::size_t back = 1; back <= 3 && back <= drawn.size(); ++back)
+      EXPECT_NE(Window.RecordIndex, drawn[drawn.size() - back]) << "draw " << seed;
+    drawn.push_back(Window.RecordIndex);
+  }
+  // Of the fitting records only: three fit, two are left out, so the draws go round.
+  MaxLines = 2;  // records 0, 1 and 4
+  NoRepeat = 2;
+  for (std::uint64_t seed = 100; seed < 110; ++seed) {
+    LoadQuoteFile(Window, seed);
+    drawn.push_back(Window.RecordIndex);
+    EXPECT_TRUE(Window.RecordIndex == 0 || Window.RecordIndex == 1 || Window.RecordIndex == 4);
+    if (seed >= 103) {
+      EXPECT_EQ(drawn.back(), drawn[drawn.size() - 4]);
+    }
+  }
+}
+
+TEST_F(FitDraw, NoRepeatWithNoMoreRecordsThanItLeavesOutIsAPlainDraw) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(3));
+  NoRepeat = 3;
+  for (std::uint64_t seed = 0; seed < 10; ++seed) {
+    LoadQuoteFile(Window, seed);
+    EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 3));
+  }
+}
+
+TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(50));
+  NoRepeat = 10;
+  LoadQuoteFile(Window, 1);
+  const std::vector<fs::path> histories = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(Dir / "state")) files.push_back(e.path());
+    return files;
+  }();
+  ASSERT_EQ(histories.size(), 1u);
+  const std::string good = ReadBytes(histories[0]);
+  for (const std::string& damaged : {std::string("garbage"), good.substr(0, good.size() - 3), std::string(good.size(), '\0')}) {
+    WriteBytes(histories[0], damaged);
+    LoadQuoteFile(Window, 7);
+    EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+    EXPECT_TRUE(QuoteLines);
+  }
+  // A history directory open to others, or one that is no directory, is not used.
+  fs::permissions(Dir / "state", fs::perms::others_write, fs::perm_options::add);
+  LoadQuoteFile(Window, 7);
+  LoadQuoteFile(Window, 7);
+  EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+  SetDrawHistoryDirectory((Dir / "ZUBADR.TXT").c_str());
+  LoadQuoteFile(Window, 7);
+  LoadQuoteFile(Window, 7);
+  EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+  EXPECT_TRUE(QuoteLines);
+}
+
+}  // namespace
