@@ -7,8 +7,8 @@
 #include <string_view>
 
 // From here on whatever the program prints on standard output goes to standard error. With
-// `keepForSignature` the original standard output is set aside for WriteSignatureOutput, so
-// nothing but a whole signature can ever reach it.
+// `keepForSignature` the original standard output is set aside for TSignatureOutput, so
+// nothing but the signature can ever reach it.
 void ReserveStandardOutput(bool keepForSignature);
 
 // The signature as PRINT writes it to the standard output set aside, a line at a time: each
