@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -198,6 +200,50 @@ TEST(InPlaceSave, WritesTheSignatureWhole) {
   const TReachableProgram program(Program);
   EXPECT_TRUE(RunUnprivileged([&] { return RunProgram(program.Path, {"SILENT"}, d).Status == 0; }));
   EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), Box101);
+  EXPECT_EQ(OwnTemporariesIn(d), 0);
+}
+
+// ---- what the signature file was, kept by a save its user makes ----
+
+std::string AclOf(const std::string& path) {
+  acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  char* text = acl ? acl_to_text(acl, nullptr) : nullptr;
+  const std::string s = text ? text : "none";
+  acl_free(text);
+  acl_free(acl);
+  return s;
+}
+
+TEST(SaveKeepsTheFile, ItsAclAttributesAndLinksWhenItsUserSaves) {
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  WriteSettings(d, 101);
+  WriteData(d);
+  chmod(d.c_str(), 0755);
+  ASSERT_EQ(chown(d.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  const std::string sig = d + "/MYSIG.TXT";
+  WriteBytes(sig, "old\r\n");
+  ASSERT_EQ(chown(sig.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  acl_t acl = acl_from_text("user::rw-,user:12345:rw-,group::r--,mask::rw-,other::---");
+  if (acl_set_file(sig.c_str(), ACL_TYPE_ACCESS, acl) != 0) GTEST_SKIP() << "no ACLs on this file system";
+  acl_free(acl);
+  ASSERT_EQ(setxattr(sig.c_str(), "user.mailer", "mutt", 4, 0), 0);
+  const std::string aclBefore = AclOf(sig);
+  const TReachableProgram program(Program);
+  const auto save = [&] { return RunUnprivileged([&] { return RunProgram(program.Path, {"SILENT"}, d).Status == 0; }); };
+
+  ASSERT_TRUE(save());
+  EXPECT_EQ(ReadBytes(sig), Box101);
+  EXPECT_EQ(AclOf(sig), aclBefore);  // the group still only reads
+  char value[16];
+  EXPECT_EQ(getxattr(sig.c_str(), "user.mailer", value, sizeof value), 4);
+
+  // A second name for the file: the save writes the file itself, so both names show it.
+  WriteBytes(sig, std::string(400, 'o'));
+  ASSERT_EQ(link(sig.c_str(), (d + "/SIGNATURE").c_str()), 0);
+  ASSERT_TRUE(save());
+  EXPECT_EQ(ReadBytes(sig), Box101);
+  EXPECT_EQ(ReadBytes(d + "/SIGNATURE"), Box101);
   EXPECT_EQ(OwnTemporariesIn(d), 0);
 }
 
