@@ -7,6 +7,10 @@
 //                                                 resident memory (ru_maxrss, KiB)
 //   zub-bench-quotes indexed FILE CACHE [REPEAT]  best time of a draw with the quote index in
 //                                                 CACHE (written by a first load), in ms
+//   zub-bench-quotes fitting FILE CACHE LINES COLUMNS [REPEAT]
+//                                                 the same for a draw of quotes that fit
+//                                                 MaxLines=LINES and MaxColumns=COLUMNS (the
+//                                                 count of those kept by a second load)
 // Every other load scans: the quote index is off.
 #include <fcntl.h>
 #include <spawn.h>
@@ -167,6 +171,28 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
   return 0;
 }
 
+// Prints the best and median ms of `repeat` draws from FILE with its index in CACHE, after
+// two loads that write the index and keep what the draw keeps beside it.
+int TimeIndexedDraws(const char* file, const char* cache, int repeat) {
+  SetQuoteIndexDirectory(cache);
+  UseQuoteFile(file);
+  TQuoteRecord window;
+  for (int warm = 0; warm < 2; ++warm) {
+    LoadQuoteFile(window, 0);
+    FreeLineLists();
+  }
+  std::vector<double> times;
+  for (int i = 0; i < std::max(repeat, 1); ++i) {
+    const auto start = TClock::now();
+    LoadQuoteFile(window, static_cast<std::uint64_t>(i));
+    times.push_back(Seconds(start));
+    FreeLineLists();
+  }
+  const TTimes t(times);
+  std::printf("%.3f %.3f\n", t.Best * 1e3, t.Median * 1e3);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,22 +207,12 @@ int main(int argc, char** argv) {
                 static_cast<long long>(load.Count), load.Load.Best, load.Load.Median);
     return 0;
   }
-  if (mode == "indexed" && argc >= 4) {
-    SetQuoteIndexDirectory(argv[3]);
-    UseQuoteFile(argv[2]);
-    TQuoteRecord window;
-    LoadQuoteFile(window, 0);  // writes the index
-    FreeLineLists();
-    std::vector<double> times;
-    for (int i = 0; i < std::max(argc > 4 ? std::atoi(argv[4]) : 20, 1); ++i) {
-      const auto start = TClock::now();
-      LoadQuoteFile(window, static_cast<std::uint64_t>(i));
-      times.push_back(Seconds(start));
-      FreeLineLists();
-    }
-    const TTimes t(times);
-    std::printf("%.3f %.3f\n", t.Best * 1e3, t.Median * 1e3);
-    return 0;
+  if (mode == "indexed" && argc >= 4) return TimeIndexedDraws(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 20);
+  if (mode == "fitting" && argc >= 6) {
+    MaxLines = std::atoi(argv[4]);
+    MaxColumns = std::atoi(argv[5]);
+    BoxType = 101;
+    return TimeIndexedDraws(argv[2], argv[3], argc > 6 ? std::atoi(argv[6]) : 20);
   }
   if (mode == "rss" && argc >= 3) {
     // The load runs in a child forked from this freshly started process, and the figure is the
@@ -219,7 +235,7 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE | indexed FILE CACHE [REPEAT]\n",
+  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE | indexed FILE CACHE [REPEAT] | fitting FILE CACHE LINES COLUMNS [REPEAT]\n",
                argv[0]);
   return 2;
 }

@@ -317,7 +317,7 @@ private:
 
 // Draws among `source`'s records (at least one) and reads the one chosen; `reached` false
 // when it could not be read.
-TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool indexed, TQuoteRecord& window,
+TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool keepCount, TQuoteRecord& window,
                      std::uint64_t seed, TLineAppender& lines, bool& reached) {
   if (!DrawLeavesRecordsOut()) {
     window.RecordIndex = DrawRecordIndex(seed, source.Records());
@@ -325,7 +325,7 @@ TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool indexe
     reached = source.Read(window.RecordIndex, lines, result);
     return result;
   }
-  const TDrawOutcome drawn = DrawLeavingOut(source, stamp, indexed, seed, lines);
+  const TDrawOutcome drawn = DrawLeavingOut(source, stamp, keepCount, seed, lines);
   window.RecordIndex = drawn.Record;
   window.Fitting = drawn.Fitting;
   window.NoneFits = drawn.NoneFits;
@@ -344,7 +344,7 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   if (count.Records == 0) return TLoadResult::NoLines;
   bool reached;
   TFileRecords records(file, reader, count, index, points);
-  const TLoadResult result = DrawFrom(records, StampOf(file.St), count.Indexed, window, seed, lines, reached);
+  const TLoadResult result = DrawFrom(records, StampOf(file.St), true, window, seed, lines, reached);
   if (reached || !count.Indexed) return result;
   // The index and the file disagree after all (nothing was read): scan as if there were none.
   lines.Clear();
@@ -353,7 +353,7 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
   window.RecordCount = std::max<std::int64_t>(count.Records, 1);
   window.RecordIndex = 0;
   if (count.Records == 0) return TLoadResult::NoLines;
-  return DrawFrom(records, StampOf(file.St), false, window, seed, lines, reached);
+  return DrawFrom(records, StampOf(file.St), true, window, seed, lines, reached);
 }
 
 // The quote files of a directory as one pool of records, numbered file after file. Files that

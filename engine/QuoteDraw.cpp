@@ -28,15 +28,15 @@ std::int64_t NthNotHeld(std::int64_t r, const std::vector<std::int64_t>& held) {
 
 class TDraw {
 public:
-  TDraw(TRecordSource& source, const TFileStamp& stamp, bool indexed, std::uint64_t seed, TLineAppender& lines)
-      : Source(source), Stamp(stamp), Indexed(indexed), Seed(seed), Generator(seed), Lines(lines),
+  TDraw(TRecordSource& source, const TFileStamp& stamp, bool keepCount, std::uint64_t seed, TLineAppender& lines)
+      : Source(source), Stamp(stamp), KeepCount(keepCount), Seed(seed), Generator(seed), Lines(lines),
         Records(source.Records()), Limits(FitLimitsSet()), Key(Limits ? FitKey() : 0) {
     if (NoRepeat > 0) History.emplace(stamp);
   }
 
   TDrawOutcome Run() {
     const std::optional<std::int64_t> fitting = !Limits ? std::optional(Records)
-                                                : Indexed ? KeptFitCount(Stamp, Key)
+                                                : KeepCount ? KeptFitCount(Stamp, Key)
                                                           : std::nullopt;
     if (fitting && *fitting > 0) {
       Outcome.Fitting = Limits ? *fitting : -1;
@@ -102,7 +102,7 @@ private:
       ++left;
       if (Below(left) == 0) notHeld = record;
     });
-    if (Limits && Indexed) KeepFitCount(Stamp, Key, fitting);
+    if (Limits && KeepCount) KeepFitCount(Stamp, Key, fitting);
     Outcome.Fitting = Limits ? fitting : -1;
     if (fitting == 0) {
       Outcome.NoneFits = Limits;
@@ -114,7 +114,7 @@ private:
 
   TRecordSource& Source;
   const TFileStamp Stamp;
-  const bool Indexed;
+  const bool KeepCount;
   const std::uint64_t Seed;
   std::mt19937_64 Generator;
   TLineAppender& Lines;
@@ -129,7 +129,7 @@ private:
 
 bool DrawLeavesRecordsOut() { return FitLimitsSet() || NoRepeat > 0; }
 
-TDrawOutcome DrawLeavingOut(TRecordSource& source, const TFileStamp& stamp, bool indexed, std::uint64_t seed,
+TDrawOutcome DrawLeavingOut(TRecordSource& source, const TFileStamp& stamp, bool keepCount, std::uint64_t seed,
                             TLineAppender& lines) {
-  return TDraw(source, stamp, indexed, seed, lines).Run();
+  return TDraw(source, stamp, keepCount, seed, lines).Run();
 }

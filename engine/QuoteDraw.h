@@ -1,11 +1,13 @@
 // A draw that leaves records out: those that do not fit the MaxLines and MaxColumns limits,
 // and, for NoRepeat, the records drawn last from the same data while more than that many fit.
 // The draw stays uniform over the records left:
-//   - where the count of fitting records is known (no limits, or one kept for a large file's
-//     index), records are drawn over all of them and drawn again until one is left, at most
-//     DrawTries times; rejection keeps the draw uniform over the records left;
+//   - where the count of fitting records is known (no limits, or one kept in the cache for the
+//     file and the limits), records are drawn over all of them and drawn again until one is
+//     left, at most DrawTries times; rejection keeps the draw uniform over the records left,
+//     and each try reads one record (from the file's index, or from the points its counting
+//     scan noted);
 //   - otherwise, and after the last try, one pass over every record decides, choosing among
-//     the records left as it goes, and counts those that fit (kept for an indexed file);
+//     the records left as it goes, and counts those that fit (kept for the next draw);
 //   - when no record fits, the draw is over all records, as without limits.
 #pragma once
 
@@ -43,6 +45,7 @@ struct TDrawOutcome {
 };
 
 // Draws from `source` (at least one record) into `lines` with the draw seeded by `seed`; the
-// data's stamp keys its history and its kept count, which is used and kept when `indexed`.
-TDrawOutcome DrawLeavingOut(TRecordSource& source, const TFileStamp& stamp, bool indexed, std::uint64_t seed,
+// data's stamp keys its history and its kept count, which is used and kept when `keepCount`
+// (a source whose records are quick to reach one by one).
+TDrawOutcome DrawLeavingOut(TRecordSource& source, const TFileStamp& stamp, bool keepCount, std::uint64_t seed,
                             TLineAppender& lines);

@@ -1,11 +1,38 @@
 // The control rule over the pieces of a data file's lines.
 #include "engine/VisibleText.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned char Esc = 0x1B, Bel = 0x07, Backspace = 0x08, Del = 0x7F;
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Whether the bytes hold anything the rule acts on, one by one.
+bool AnyControlByte(const char* piece, std::size_t length, bool utf8) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(piece[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == Del || (utf8 && c == 0xC2)) return true;
+  }
+  return false;
+}
+
+// The same eight bytes at a time, so that the common piece of plain text passes quickly: a
+// word that may hold a byte below 0x20, a DEL or (in UTF-8) a 0xC2 is looked at byte by byte.
+bool AnyControl(const char* piece, std::size_t length, bool utf8) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  auto hasZero = [](std::uint64_t v) { return (v - Ones) & ~v & Highs; };
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, piece + i, 8);
+    const std::uint64_t below = (x - 0x20 * Ones) & ~x & Highs;
+    const std::uint64_t marks = hasZero(x ^ (Del * Ones)) | (utf8 ? hasZero(x ^ (0xC2 * Ones)) : 0);
+    if ((below | marks) && AnyControlByte(piece + i, 8, utf8)) return true;
+  }
+  return AnyControlByte(piece + i, length - i, utf8);
+}
 
 }  // namespace
 
@@ -52,6 +79,7 @@ void TVisibleText::PutText(char* piece, std::size_t& out, unsigned char c) {
 }
 
 std::size_t TVisibleText::Clean(char* piece, std::size_t length) {
+  if (State == TState::Text && !AnyControl(piece, length, Utf8)) return length;
   std::size_t out = 0;
   HaveLast = false;
   Overstrike = false;

@@ -143,3 +143,32 @@ if [ -d "$SYS" ]; then
     "$fortune_r" "- -"
   echo "(directory: $SYS, $(cat $files | wc -c) bytes; files under 16 MiB are never indexed, so cold and indexed read alike)"
 fi
+
+# Quotes that fit a signature: "zub PRINT" with MaxLines=4 and MaxColumns=80 drawing from the
+# index (after two runs that write it and keep the count of fitting records beside it), next
+# to fortune's short quotes from its strfile index; both started through env, and PRINT (as
+# fortune) writes no file. The last column is the fitting draw alone, in process.
+if [ -n "$FORTUNE" ]; then
+  echo
+  echo "== quotes that fit (MaxLines=4, MaxColumns=80) from the index, beside fortune -n 320 -s: best ms =="
+  printf '%-22s %12s %18s %8s %10s %12s\n' "" "zub PRINT" "fortune -n 320 -s" "ratio" "zub draw" "index KiB"
+  for bytes in $SIZES; do
+    pct="$DATA/fortunes-$bytes"
+    [ -s "$pct.dat" ] || continue
+    runs=$RUNS
+    [ "$bytes" -gt 100000000 ] && runs=10
+    dir="$DATA/zub-fit-$bytes"
+    setup_zub "$dir" "$pct"
+    printf 'MaxLines=4\r\nMaxColumns=80\r\n' >> "$dir/ZUB.INI"
+    print_zub() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME="$dir/cache" "$ZUB" PRINT; }
+    (cd "$dir" && print_zub >/dev/null && print_zub >/dev/null)
+    zp=$(measure "$runs" "$dir" env -u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME="$dir/cache" "$ZUB" PRINT)
+    fr=$(measure "$runs" "$DATA" env "$FORTUNE" -n 320 -s "$pct")
+    draw=$("$DRAW" fitting "$pct" "$dir/cache/draw" 4 80 "$RUNS" 2>/dev/null) || draw="- -"
+    ratio=$(awk -v a="${zp% *}" -v b="${fr% *}" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')
+    kib=$(du -k -c "$dir"/cache/zub/*.idx "$dir"/cache/zub/*.fit 2>/dev/null | tail -n 1 | cut -f 1)
+    printf '%-22s %12s %18s %8s %10s %12s\n' "$(awk -v b="$bytes" 'BEGIN { if (b >= 1e9) printf "%g GB", b / 1e9; else if (b >= 1e6) printf "%g MB", b / 1e6; else printf "%g KB", b / 1e3 }') file" \
+      "${zp% *}" "${fr% *}" "$ratio" "${draw% *}" "$kib"
+  done
+  echo "(files under 16 MiB have no index: each fitting draw reads them once through)"
+fi

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlRule, ::testing::Values(
   TControlCase{"EscBeforeControl", "a\x1b\x01" "b\n", {"ab"}},
   TControlCase{"TrailingSequenceLeavesNoBlanks", "text  \x1b[0m\n", {"text"}},
   TControlCase{"OnlyControlsLeaveAnEmptyLine", "\x1b[0m\nx\n", {"", "x"}},
+  TControlCase{"ControlsPastTheFirstWords", std::string(21, 'p') + "\x07q" + std::string(9, 'r') + "\x7fs\xc2\x85t\n",
+               {std::string(21, 'p') + "q" + std::string(9, 'r') + "st"}},
   TControlCase{"SequenceAcrossThePieceCut", Long + "\x1b[1;31mbc\n", {Long, "bc"}}),
   CaseName);
 

@@ -68,16 +68,22 @@ protected:
   TQuoteRecord Window;
 };
 
+// Without a cache every draw is one pass; with one, the count is kept and later draws reject.
 TEST_F(FitDraw, UniformOverTheFittingRecordsOfASmallFile) {
   WriteBytes(Dir / "ZUBDATA.TXT", Records(8));
   MaxLines = 2;
-  const auto seen = Tally(4000);
-  ASSERT_EQ(seen.size(), 4u);  // records 0, 1, 4 and 5 have at most two lines
-  for (const std::int64_t k : {0, 1, 4, 5}) {
-    ASSERT_TRUE(seen.count(k)) << k;
-    EXPECT_NEAR(seen.at(k), 1000, 120) << k;
+  for (const std::string& cache : {std::string(), Dir / "cache"}) {
+    SCOPED_TRACE(cache);
+    SetQuoteIndexDirectory(cache.c_str());
+    const auto seen = Tally(4000);
+    ASSERT_EQ(seen.size(), 4u);  // records 0, 1, 4 and 5 have at most two lines
+    for (const std::int64_t k : {0, 1, 4, 5}) {
+      ASSERT_TRUE(seen.count(k)) << k;
+      EXPECT_NEAR(seen.at(k), 1000, 120) << k;
+    }
+    EXPECT_EQ(Window.Fitting, 4);
   }
-  EXPECT_EQ(Window.Fitting, 4);
+  EXPECT_TRUE(fs::exists(Dir / ("cache/" + QuoteCacheName(StampOfPath(Dir / "ZUBDATA.TXT"), ".fit"))));
   EXPECT_EQ(RecordLine(Window).find("    < ... selected record "), 0u);
   EXPECT_NE(RecordLine(Window).find(" from 8 (4 fit) ... >"), std::string::npos) << RecordLine(Window);
 }
