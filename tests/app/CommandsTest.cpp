@@ -472,6 +472,37 @@ TEST(Commands, SaveFailureIsReportedAfterThePaintAndKeepsThePreview) {
   EXPECT_EQ(script.Taken(), 1u);
 }
 
+// A signature past 32 MiB is shown but never saved: a stop box titled with the signature
+// file after the paint, the reason on the status line, the old file byte for byte.
+TEST(Commands, SaveOfASignatureOver32MiBIsRefused) {
+  TProgramDir dir;
+  dir.WriteSettings(BoxPlusMinus, 0);
+  dir.Write("ZUBADR.TXT", std::string(200, 'w') + "\n");  // every framed line padded to 200 columns
+  dir.Write("ZUBDATA.TXT", "q\n" + std::string(163000, '\n'));
+  dir.Write("MYSIG.TXT", "old\r\n");
+  TZUBWindow* window = nullptr;
+  ModalScript script;
+  script.Expect(TModalKind::MessageBox).Do([&](const TModalInfo& m) {
+    EXPECT_EQ(m.Text, "Signature too large (more than 32 MiB)");
+    EXPECT_EQ(m.Title, "MYSIG.TXT");
+    EXPECT_EQ(m.Flags, MB_ICONSTOP);
+    ModalScript::Accept(m);
+    if (window) window->PostMessage(WM_CLOSE);
+  });
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              window = &w;
+              w.SendCommand(CM_SAVESIGFILE);
+              ASSERT_TRUE(w.PaintNow());
+              auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
+              EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                        "Signature file not written: Signature too large (more than 32 MiB)");
+              EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
+            }),
+            0);
+  EXPECT_EQ(script.Taken(), 1u);
+  EXPECT_EQ(dir.Read("MYSIG.TXT"), "old\r\n");
+}
+
 // A save while the address or the quote is missing (a start-up that stopped, or a new quote
 // drawn from files that have gone) writes nothing and shows the start-up's message again.
 struct TMissingDataCase {
