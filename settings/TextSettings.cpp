@@ -39,13 +39,13 @@ const std::array Rows{
                  ControlsChoices, 0, 0, 0, [] { return Place(Controls); },
                  [](int v) { Controls = static_cast<TControls>(v); }, true},
     TTextSetting{"MaxLines", TTextSetting::TKind::Number, "Most quote lines",
-                 "only quotes of at most this many lines are drawn; 0: no limit", {}, 0, 1000, 0,
+                 "only quotes of at most this many lines, as shown, are drawn; 0: no limit", {}, 0, 1000, 0,
                  [] { return MaxLines; }, [](int v) { MaxLines = v; }, true},
     TTextSetting{"MaxColumns", TTextSetting::TKind::Number, "Most quote columns",
                  "only quotes no wider than this many columns are drawn; 0: no limit", {}, 0, 1000, 0,
                  [] { return MaxColumns; }, [](int v) { MaxColumns = v; }, true},
     TTextSetting{"NoRepeat", TTextSetting::TKind::Number, "Quotes not repeated",
-                 "the last this many quotes drawn are not drawn again; 0: any quote may come again", {}, 0, 1000, 0,
+                 "the last this many quotes drawn are not drawn again while more than that many fit; 0: any quote may come again", {}, 0, 1000, 0,
                  [] { return NoRepeat; }, [](int v) { NoRepeat = v; }},
 };
 
