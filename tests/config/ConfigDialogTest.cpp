@@ -57,21 +57,28 @@ struct TSetupCase {
   std::vector<std::string> Paths;
 };
 
-// A stored path too long to be one is not put into its edit, cut: the edit and the entry stay
-// empty, and a stop box names the key and the path's beginning as the dialog opens.
-TEST_F(TConfigSetup, AStoredPathTooLongIsNamedAndLeftOut) {
-  WriteIni("[Config]\r\nAdressData=adr.txt\r\nQuoteData=" + std::string(5000, 'q') + "\r\nSigFile=sig.txt\r\n");
-  ModalScript script;
-  script.Expect(TModalKind::MessageBox, StopBox(StoredPathTooLongText, "QuoteData=" + std::string(40, 'q') + "..."))
-      .PressOk();
-  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
-    EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), "adr.txt");
-    EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), "");
-    EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), "sig.txt");
-    EXPECT_STREQ(DataPaths[QuotePath], "");
-    Click(modal, IDCANCEL);
-  });
-  EXPECT_EQ(RunDialog(), IDCANCEL);
+// A stored path too long to be one, or holding a NUL that would end it early, is not put into
+// its edit, cut: the edit and the entry stay empty, and a stop box names the key and the
+// path's beginning as the dialog opens.
+TEST_F(TConfigSetup, AStoredPathTooLongOrHoldingANulIsNamedAndLeftOut) {
+  const struct {
+    std::string Quote, Text, Title;
+  } cases[] = {{std::string(5000, 'q'), StoredPathTooLongText, "QuoteData=" + std::string(40, 'q') + "..."},
+               {std::string("Q\0UOTES.TXT", 11), StoredPathHoldsNulText, "QuoteData=Q\\0UOTES.TXT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    WriteIni("[Config]\r\nAdressData=adr.txt\r\nQuoteData=" + c.Quote + "\r\nSigFile=sig.txt\r\n");
+    ModalScript script;
+    script.Expect(TModalKind::MessageBox, StopBox(c.Text, c.Title)).PressOk();
+    script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+      EXPECT_EQ(EditText(modal, IDC_ADDRESSEDIT), "adr.txt");
+      EXPECT_EQ(EditText(modal, IDC_QUOTESEDIT), "");
+      EXPECT_EQ(EditText(modal, IDC_SIGNATUREEDIT), "sig.txt");
+      EXPECT_STREQ(DataPaths[QuotePath], "");
+      Click(modal, IDCANCEL);
+    });
+    EXPECT_EQ(RunDialog(), IDCANCEL);
+  }
 }
 
 // Opening fills the controls and BoxType, LeadingNL and DataPaths from the file, and Cancel

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ int SettingsOpens(const std::string& log) {
   return opens;
 }
 
+// The leak checker of a sanitized build cannot run under ptrace: off for a traced run.
+std::string UntracedLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") + "detect_leaks=0";
+}
+
 struct TOnceCase {
   const char* Name;
   std::vector<std::string> Args;
@@ -87,7 +94,7 @@ TEST_P(ReadOnce, TheSettingsFileIsOpenedOnceAStart) {
   std::vector<std::string> args = {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log, Program};
   args.insert(args.end(), c.Args.begin(), c.Args.end());
 
-  const TRunResult r = RunProgram(Strace, args, dir.Path.string());
+  const TRunResult r = RunProgram(Strace, args, dir.Path.string(), {UntracedLeakCheck()});
 
   EXPECT_EQ(r.Status, c.Status) << r.Err;
   EXPECT_EQ(SettingsOpens(ReadBytes(log)), 1) << ReadBytes(log);
@@ -126,9 +133,10 @@ TEST(ReadOnceWithAWindow, TheSettingsFileIsOpenedOnceUpToTheFirstPaint) {
         chdir(dir.Path.c_str()) != 0)
       _exit(126);
     const std::string xdg = "XDG_RUNTIME_DIR=" + runtime;
+    const std::string leaks = UntracedLeakCheck();
     const char* argv[] = {Strace.c_str(), "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log.c_str(),
                           "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen",
-                          "ZUB_FIRST_PAINT_FD=3", xdg.c_str(), Program.c_str(), nullptr};
+                          "ZUB_FIRST_PAINT_FD=3", xdg.c_str(), leaks.c_str(), Program.c_str(), nullptr};
     execv(argv[0], const_cast<char**>(argv));
     _exit(127);
   }
