@@ -33,7 +33,8 @@ using TLineSink = std::function<void(std::string_view)>;
 // (SignatureIsUtf8, see TextCharset.h): in UTF-8 the frames count display columns and the
 // framed layouts expand tabs; with WrapWidth set the quote lines are wrapped to it.
 void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink);
-// The same lines, collected.
+// The same lines, collected, for checks that compare a whole layout; the program itself takes
+// them one at a time and never holds a whole signature.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
 
 // The preview's closing line naming the chosen record, and how many records fit the limits
