@@ -2,6 +2,7 @@
 #include "win/FileIdentity.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <sys/acl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,13 +25,27 @@ bool InGroup(gid_t gid) {
   return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
 }
 
-// The names of the file's extended attributes, or nothing (with errno) on an error.
-bool ListAttributes(const std::string& path, std::string& names) {
+// The file whose identity is read: by descriptor where it could be opened, else by path.
+struct TSource {
+  int Fd;
+  const std::string& Path;
+
+  ssize_t List(char* names, std::size_t size) const {
+    return Fd >= 0 ? flistxattr(Fd, names, size) : listxattr(Path.c_str(), names, size);
+  }
+  ssize_t Get(const std::string& name, char* value, std::size_t size) const {
+    return Fd >= 0 ? fgetxattr(Fd, name.c_str(), value, size) : getxattr(Path.c_str(), name.c_str(), value, size);
+  }
+  acl_t Acl() const { return Fd >= 0 ? acl_get_fd(Fd) : acl_get_file(Path.c_str(), ACL_TYPE_ACCESS); }
+};
+
+// The names of the file's extended attributes; false (with errno) on an error.
+bool ListAttributes(const TSource& file, std::string& names) {
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+    const ssize_t size = file.List(nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = listxattr(path.c_str(), names.data(), names.size());
+    const ssize_t got = file.List(names.data(), names.size());
     if (got >= 0) {
       names.resize(static_cast<std::size_t>(got));
       return true;
@@ -40,12 +55,12 @@ bool ListAttributes(const std::string& path, std::string& names) {
   return false;
 }
 
-bool ReadAttribute(const std::string& path, const std::string& name, std::string& value) {
+bool ReadAttribute(const TSource& file, const std::string& name, std::string& value) {
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    const ssize_t size = file.Get(name, nullptr, 0);
     if (size < 0) return false;
     value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    const ssize_t got = file.Get(name, value.data(), value.size());
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got));
       return true;
@@ -55,32 +70,40 @@ bool ReadAttribute(const std::string& path, const std::string& name, std::string
   return false;
 }
 
+bool ReadFrom(const TSource& file, void*& acl, std::vector<std::pair<std::string, std::string>>& attributes) {
+  acl = file.Acl();
+  if (!acl && errno != ENOTSUP) return false;
+  std::string names;
+  if (!ListAttributes(file, names)) return false;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (!name.starts_with("user.") || name == TemporaryMark) continue;
+    std::string value;
+    if (!ReadAttribute(file, name, value)) {
+      if (errno == ENODATA) continue;  // removed since it was listed
+      return false;
+    }
+    attributes.emplace_back(name, std::move(value));
+  }
+  return true;
+}
+
 }  // namespace
 
 TFileIdentity::~TFileIdentity() {
   if (Acl) acl_free(Acl);
 }
 
-bool TFileIdentity::Read(const std::string& path, const struct stat& st) {
+bool TFileIdentity::Read(int dirFd, const std::string& name, const std::string& path, const struct stat& st) {
   St = st;
   if (Acl) acl_free(Acl);
-  Acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-  if (!Acl && errno != ENOTSUP) return false;
+  Acl = nullptr;
   Attributes.clear();
-  std::string names;
-  if (!ListAttributes(path, names)) return false;
-  for (std::size_t at = 0; at < names.size();) {
-    const std::string name = names.c_str() + at;
-    at += name.size() + 1;
-    if (!name.starts_with("user.") || name == TemporaryMark) continue;
-    std::string value;
-    if (!ReadAttribute(path, name, value)) {
-      if (errno == ENODATA) continue;  // removed since it was listed
-      return false;
-    }
-    Attributes.emplace_back(name, std::move(value));
-  }
-  return true;
+  const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const bool read = ReadFrom(TSource{fd, path}, Acl, Attributes);
+  if (fd >= 0) ::close(fd);
+  return read;
 }
 
 bool TFileIdentity::CanBeTaken() const {

@@ -16,9 +16,10 @@ public:
   TFileIdentity& operator=(const TFileIdentity&) = delete;
   ~TFileIdentity();
 
-  // Reads the identity of the file `path` names (links followed), whose status is `st`.
-  // False when its ACL or attributes could not be read.
-  bool Read(const std::string& path, const struct stat& st);
+  // Reads the identity of the file `name` in the directory `dirFd` (not a link), whose status
+  // is `st`: through a descriptor of its own, or where the file cannot be opened for reading,
+  // through `path`, another name for it. False when its ACL or attributes could not be read.
+  bool Read(int dirFd, const std::string& name, const std::string& path, const struct stat& st);
 
   // True when a new file the running user makes can take this identity whole: the file has
   // one name only (another link would keep the old content), and its owner and group are

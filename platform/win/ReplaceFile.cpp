@@ -134,7 +134,7 @@ bool TReplaceFile::OpenAt(int dirFd, const std::string& name, TTemporary tempora
 bool TReplaceFile::OpenBeside(TTemporary temporary, bool exists, const struct stat& st, bool inPlaceAllowed) {
   ClearStaleTemporaries(DirFd);
   Exists = exists;
-  bool inPlace = exists && !(Identity.Read(Target, st) && Identity.CanBeTaken());
+  bool inPlace = exists && !(Identity.Read(DirFd, BaseName, Target, st) && Identity.CanBeTaken());
   if (!inPlace) {
     if (OpenTemporary(temporary) && TakeIdentity()) return true;
     inPlace = exists && (errno == EACCES || errno == EPERM || errno == EROFS || Fd >= 0);
