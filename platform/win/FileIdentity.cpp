@@ -7,7 +7,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -15,15 +14,6 @@ namespace {
 
 // Our own mark on a temporary is never part of what a file is.
 constexpr std::string_view TemporaryMark = "user.zub.temporary";
-
-bool InGroup(gid_t gid) {
-  if (gid == getegid()) return true;
-  const int n = getgroups(0, nullptr);
-  if (n <= 0) return false;
-  std::vector<gid_t> groups(static_cast<std::size_t>(n));
-  const int got = getgroups(n, groups.data());
-  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
-}
 
 // The file whose identity is read: by descriptor where it could be opened, else by path.
 struct TSource {
@@ -109,7 +99,9 @@ bool TFileIdentity::Read(int dirFd, const std::string& name, const std::string& 
 bool TFileIdentity::CanBeTaken() const {
   if (St.st_nlink > 1) return false;
   if (geteuid() == 0) return true;
-  return St.st_uid == geteuid() && InGroup(St.st_gid);
+  // The group is tried when the identity is given: a new file may get it from a set-group-ID
+  // directory without being given it, or the user may give one of their groups.
+  return St.st_uid == geteuid();
 }
 
 bool TFileIdentity::GiveTo(int fd) const {

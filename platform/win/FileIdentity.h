@@ -21,9 +21,9 @@ public:
   // through `path`, another name for it. False when its ACL or attributes could not be read.
   bool Read(int dirFd, const std::string& name, const std::string& path, const struct stat& st);
 
-  // True when a new file the running user makes can take this identity whole: the file has
-  // one name only (another link would keep the old content), and its owner and group are
-  // ones the user may give (root any; others their own user and one of their groups).
+  // True when a new file the running user makes may take this identity: the file has one name
+  // only (another link would keep the old content), and its owner is one the user may give
+  // (root any; others only themselves). Whether the group can be given shows in GiveTo.
   bool CanBeTaken() const;
 
   // Gives the file open as `fd` the owner, group, user attributes, ACL and mode, in an order

@@ -471,4 +471,14 @@ TEST(ReplaceFileIdentity, AFileANewOneCannotStandInForIsWrittenInPlace) {
   EXPECT_EQ(StatOf(shared).st_uid, 0u);
   EXPECT_EQ(StatOf(shared).st_gid, UnprivilegedGid);
   EXPECT_EQ(ModeOf(shared), 0664u);
+  // The user's own file in a group the user is not in: a new file could not have that group.
+  const std::string grouped = dir / "GROUPED.TXT";
+  WriteBytes(grouped, "old\r\n");
+  ASSERT_EQ(chown(grouped.c_str(), UnprivilegedUid, 0), 0);
+  const ino_t before = StatOf(grouped).st_ino;
+  EXPECT_TRUE(RunUnprivileged([&] { return ReplaceFileContent(grouped, "new\r\n"); }));
+  EXPECT_EQ(ReadBytes(grouped), "new\r\n");
+  EXPECT_EQ(StatOf(grouped).st_gid, 0u);
+  EXPECT_EQ(StatOf(grouped).st_ino, before);
+  EXPECT_EQ(OwnTemporariesIn(dir.Path), 0);
 }
