@@ -83,8 +83,10 @@ struct TScene {
       env = {"LD_PRELOAD=" + (asUser ? ReachableShim().Path : Shim), "ZUB_FAULT_DIR=" + Out,
              "ZUB_FAULT_CALL=" + call, "ZUB_FAULT_AT=" + std::to_string(at), std::string("ZUB_FAULT_ACTION=") + action,
              "ZUB_FAULT_REPORT=" + Dir / "report/struck", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    // The copies are made here, by the test's own user, who can read the build tree.
+    const std::string& program = asUser ? ReachableProgram().Path : Program;
     const auto run = [&] {
-      const TRunResult r = RunProgram(asUser ? ReachableProgram().Path : Program, {"SILENT"}, Dir.Path.string(), env);
+      const TRunResult r = RunProgram(program, {"SILENT"}, Dir.Path.string(), env);
       const bool said = r.Err.find("Cant write to output file!") != std::string::npos;
       return r.Status == 0 ? 0 : r.Status == 128 + 9 ? 9 : said ? 1 : 2;
     };
