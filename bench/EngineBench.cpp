@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/BlockScan.h"
 #include "engine/DataFiles.h"
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
@@ -86,15 +87,18 @@ BENCHMARK(ScanBlockSize)
     ->ArgsProduct({benchmark::CreateRange(16 << 10, 4 << 20, 4), {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// The same scan with the baseline instruction set, for comparison with the best one.
-void ScanBaselineInstructions(benchmark::State& state) {
-  SetScanInstructions(TScanInstructions::Baseline);
+// The same scan with each instruction set the block scan is built for and the processor has,
+// the weakest last.
+void ScanEachInstructionSet(benchmark::State& state) {
+  UseBlockScanTarget(state.range(2));
   ScanBlockSize(state);
-  SetScanInstructions(TScanInstructions::Best);
+  UseBlockScanTarget(0);
 }
-BENCHMARK(ScanBaselineInstructions)
-    ->ArgsProduct({{TPieceReader::DefaultBlockSize}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+void EachInstructionSet(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t target : BlockScanTargets())
+    for (const int crlf : {0, 1}) b->Args({TPieceReader::DefaultBlockSize, crlf, target});
+}
+BENCHMARK(ScanEachInstructionSet)->Apply(EachInstructionSet)->Unit(benchmark::kMillisecond);
 
 void ComposeFramedSignature(benchmark::State& state) {
   FreeLineLists();

@@ -10,8 +10,11 @@
 // counts, as only that is read.
 #pragma once
 
+#include "engine/BlockScan.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,28 +35,19 @@ inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Looks at a file's bytes as they are read, block by block, cut anywhere: whether they are
 // valid UTF-8, hold bytes above 0x7F, begin with a byte-order mark, or have a line longer
 // than a piece (which the two texts cut at different places). Bytes from a Ctrl-Z on are not
-// looked at.
+// looked at. The looking is the block scan's (BlockScan.h): a reader's separator scan does it
+// in the same pass.
 class TTextCheck {
 public:
-  void Feed(const char* bytes, std::size_t n);
+  void Feed(const char* bytes, std::size_t n) { ScanText(bytes, n, State); }
   TTextKind Kind() const;
-  bool Bom() const { return StartLength == 3 && std::string_view(Start, 3) == ByteOrderMark; }
-  bool LongLine() const { return Long; }
+  bool Bom() const { return State.StartLength == 3 && std::memcmp(State.Start, ByteOrderMark.data(), 3) == 0; }
+  bool LongLine() const { return State.Long; }
+  // What the block scan goes on from, and leaves, when it looks for the check.
+  TTextState* Watching() { return &State; }
 
 private:
-  void Validate(const unsigned char* p, std::size_t n);
-  void MeasureLines(const char* p, std::size_t n);
-
-  bool Ended = false;   // a Ctrl-Z was seen
-  bool Valid = true;
-  bool High = false;    // a byte above 0x7F was seen
-  bool Long = false;
-  std::size_t Line = 0;  // characters of the line being read, carriage returns not counted
-  unsigned char Pending[4] = {};  // a sequence cut by the end of a block
-  std::size_t PendingLength = 0;
-  std::size_t PendingNeed = 0;
-  char Start[3] = {};
-  std::size_t StartLength = 0;
+  TTextState State;
 };
 
 // Whether the signature of the two loaded blocks is UTF-8 under the Charset setting.

@@ -1,16 +1,7 @@
 // Text-mode reading of the data files, cut into pieces of at most 255 characters.
 #include "engine/TextPieces.h"
 
-#include "engine/CleanScan.h"
-
 #include <unistd.h>
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZUB_AVX2_SCAN 1
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/BlockScan.h"
 #include "engine/TextCharset.h"
 #include "win/FileIo.h"
 
@@ -50,109 +42,7 @@ std::size_t DropCarriageReturns(char* p, std::size_t n) {
   return static_cast<std::size_t>(out - p);
 }
 
-// What a run of 64-byte chunks held: the offset from s of the last line feed (-1 when none), the separators
-// counted so far, the start of the limit-th separator if it was reached, or Long when a piece
-// runs past 255 characters before a line feed.
-struct TChunkScan {
-  std::ptrdiff_t LastLf;
-  std::int64_t Separators;
-  const char* Stop;
-  bool Long;
-  bool Raw;  // a Ctrl-Z, or a carriage return not followed by a line feed: clean the block first
-  bool Percent;  // a piece begins with PercentMark: the careful scan decides whether it separates
-  bool Cr;       // a carriage return was seen
-};
-
-// Counts the pieces beginning with SeparatorMark in [s, end), s being the start of a piece
-// (the "~" rule of TRecordFormat::Tilde). A mark that begins the unfinished piece after the
-// last line feed is counted too. Carriage returns are
-// taken as they stand only right before a line feed (CR LF line ends); a piece then holds at
-// most one, and a gap of more than 255 bytes between line feeds counts as a long piece.
-// Built for any x86-64 (SSE2) and for processors with AVX2, chosen on the first call.
-namespace Baseline {
-
-// Bit i of `lf`, `mark`, `cr` and `pct`: byte i of the 64 at p is a line feed, a
-// SeparatorMark, a carriage return, a PercentMark. True when the 64 bytes hold a Ctrl-Z.
-#if defined(__SSE2__)
-inline std::uint64_t Mask16(__m128i v, __m128i c, int shift) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << shift;
-}
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
-                       std::uint64_t& pct) {
-  const __m128i nl = _mm_set1_epi8('\n'), tl = _mm_set1_epi8(SeparatorMark), pc = _mm_set1_epi8(PercentMark);
-  const __m128i rt = _mm_set1_epi8('\r'), cz = _mm_set1_epi8(CtrlZ);
-  const __m128i* q = reinterpret_cast<const __m128i*>(p);
-  const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
-  const __m128i v2 = _mm_loadu_si128(q + 2), v3 = _mm_loadu_si128(q + 3);
-  const __m128i z = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, cz), _mm_cmpeq_epi8(v1, cz)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v2, cz), _mm_cmpeq_epi8(v3, cz)));
-  lf = Mask16(v0, nl, 0) | Mask16(v1, nl, 16) | Mask16(v2, nl, 32) | Mask16(v3, nl, 48);
-  mark = Mask16(v0, tl, 0) | Mask16(v1, tl, 16) | Mask16(v2, tl, 32) | Mask16(v3, tl, 48);
-  cr = Mask16(v0, rt, 0) | Mask16(v1, rt, 16) | Mask16(v2, rt, 32) | Mask16(v3, rt, 48);
-  pct = Mask16(v0, pc, 0) | Mask16(v1, pc, 16) | Mask16(v2, pc, 32) | Mask16(v3, pc, 48);
-  return _mm_movemask_epi8(z) != 0;
-}
-#else
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
-                       std::uint64_t& pct) {
-  bool z = false;
-  lf = mark = cr = pct = 0;
-  for (int i = 0; i < 64; ++i) {
-    lf |= std::uint64_t{p[i] == '\n'} << i;
-    mark |= std::uint64_t{p[i] == SeparatorMark} << i;
-    cr |= std::uint64_t{p[i] == '\r'} << i;
-    pct |= std::uint64_t{p[i] == PercentMark} << i;
-    z |= p[i] == CtrlZ;
-  }
-  return z;
-}
-#endif
-
-#include "engine/ChunkScanLoop.inc"
-
-}  // namespace Baseline
-
-#if defined(ZUB_AVX2_SCAN)
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt")
-namespace Avx2 {
-
-inline std::uint64_t Mask64(__m256i lo, __m256i hi, __m256i c) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)))} |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)))} << 32;
-}
-inline bool ChunkMasks(const char* p, std::uint64_t& lf, std::uint64_t& mark, std::uint64_t& cr,
-                       std::uint64_t& pct) {
-  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  const __m256i cz = _mm256_set1_epi8(CtrlZ);
-  lf = Mask64(lo, hi, _mm256_set1_epi8('\n'));
-  mark = Mask64(lo, hi, _mm256_set1_epi8(SeparatorMark));
-  cr = Mask64(lo, hi, _mm256_set1_epi8('\r'));
-  pct = Mask64(lo, hi, _mm256_set1_epi8(PercentMark));
-  return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cz), _mm256_cmpeq_epi8(hi, cz))) != 0;
-}
-
-#include "engine/ChunkScanLoop.inc"
-
-}  // namespace Avx2
-#pragma GCC pop_options
-#endif
-
-TScanInstructions ScanSet = TScanInstructions::Best;
-
-TChunkScan ScanChunks(const char* s, const char* end, std::int64_t separators, std::int64_t limit) {
-#if defined(ZUB_AVX2_SCAN)
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  if (avx2 && ScanSet != TScanInstructions::Baseline) return Avx2::ScanChunks(s, end, separators, limit);
-#endif
-  return Baseline::ScanChunks(s, end, separators, limit);
-}
-
 }  // namespace
-
-void SetScanInstructions(TScanInstructions set) { ScanSet = set; }
 
 std::size_t StoredLength(const char* piece, std::size_t length) {
   if (length > 0 && piece[length - 1] == '\n') --length;
@@ -193,7 +83,7 @@ TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
       Buf(static_cast<char*>(::operator new[](BlockSize, std::align_val_t{4096}))) {}
 
 bool TPieceReader::Refill() {
-  Pos = End = 0;
+  Pos = End = Looked = 0;
   Raw = false;
   if (Ended) return false;
   const ssize_t n = ReadSome(Fd, Buf.get(), BlockSize);
@@ -206,12 +96,18 @@ bool TPieceReader::Refill() {
   NextOffset += n;
   End = static_cast<std::size_t>(n);
   Raw = true;
-  if (Check) Check->Feed(Buf.get(), End);
+  Looked = 0;
   return true;
+}
+
+void TPieceReader::Look(std::size_t upTo) {
+  if (Check && upTo > Looked) Check->Feed(Buf.get() + Looked, upTo - Looked);
+  Looked = std::max(Looked, upTo);
 }
 
 void TPieceReader::CleanBlock() {
   if (!Raw) return;
+  Look(End);  // the text check sees the bytes as they are on the file
   Raw = false;
   if (const char* z = FindByte(Buf.get() + Pos, CtrlZ, End - Pos)) {
     End = static_cast<std::size_t>(z - Buf.get());
@@ -232,7 +128,7 @@ bool TPieceReader::Rewind() { return SeekTo(TScanPoint{}); }
 
 bool TPieceReader::SeekTo(const TScanPoint& point) {
   if (::lseek(Fd, point.Offset, SEEK_SET) != point.Offset) return false;
-  Pos = End = 0;
+  Pos = End = Looked = 0;
   Raw = false;
   Ended = false;
   BlockOffset = NextOffset = point.Offset;
@@ -317,13 +213,13 @@ bool TPieceReader::ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std:
 }
 
 // The whole rest of the block at once, when no piece in it is cut at 255 characters: then
-// every piece starts after a line feed, and separators are the "~" right after one. It looks
-// at 64 bytes at a time. Returns false, having changed nothing, when the block needs the
-// careful scan: a long piece, a piece beginning with PercentMark, or a skip to a record of
-// another format than the one it is built for (a count of the whole file tallies both).
+// every piece starts after a line feed, and separators are the "~" (or "%" lines) right after
+// one. Returns false, having changed nothing, when the block needs the careful scan: a long
+// piece, or a skip to a record of the Percent format (a count of the whole file tallies both).
 bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry,
                                  unsigned char& first, bool& stopped) {
-  if (RecordFormat != TRecordFormat::Tilde && limit != std::numeric_limits<std::int64_t>::max()) return false;
+  const bool counting = limit == std::numeric_limits<std::int64_t>::max();
+  if (RecordFormat != TRecordFormat::Tilde && !counting) return false;
   const char* s = Buf.get() + Pos;
   const char* const end = Buf.get() + End;
   TRecordTally local = scan;  // put in place only when the block is done
@@ -342,6 +238,7 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
       }
       ended = *q == '\n' || ++length == PieceMax;
     }
+    Look(static_cast<std::size_t>(q - Buf.get()));
     if (!ended) {
       carry = length;
       Pos = End;
@@ -357,50 +254,34 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     }
   }
 
-  // Counting a whole file, blocks without Ctrl-Z and stray carriage returns take the tight
-  // loop, which tallies both formats; its CR LF form once a block held carriage returns.
-  // Blocks without a piece that begins with PercentMark take a quicker pass still; one that
-  // finds such a piece sends its block, and the next, through the full one. A dirty block
-  // goes to the loop below, which cleans it.
-  if (limit == std::numeric_limits<std::int64_t>::max()) {
-    TCleanScan clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, CrSeen, ScanSet);
-    if (clean.Dirty && !CrSeen) {
-      CrSeen = true;  // perhaps CR LF line ends
-      clean = ScanCleanChunks(s, end, local.AfterPercent, PercentSeen, true, ScanSet);
-    }
-    if (!clean.Dirty && !PercentSeen && clean.PercentAtStart) {
-      clean = ScanCleanChunks(s, end, local.AfterPercent, true, CrSeen, ScanSet);
-      PercentSeen = true;
-    } else if (!clean.Dirty && PercentSeen && clean.Percents == 0) {
-      PercentSeen = false;
-    }
-    if (!clean.Dirty) {
-      if (clean.Long) return false;
-      return FinishFastBlock(scan, local, s, clean.LastLf, local.Tildes + clean.Tildes,
-                             local.Percents + clean.Percents, local.Closings + clean.Closings, carry, first);
-    }
-  }
-  const TChunkScan chunks = ScanChunks(s, end, local.Tildes, limit);
-  if (chunks.Raw) {  // start again on the cleaned block, from the state it began with
+  // The rest in one pass; the text check, when watching, looks at it on the way.
+  const std::size_t at = static_cast<std::size_t>(s - Buf.get());
+  TTextState* text = counting && Check && Looked == at ? Check->Watching() : nullptr;
+  const TBlockScan block = ScanBlock(s, static_cast<std::size_t>(end - s), local.AfterPercent,
+                                     counting ? limit : limit - local.Tildes, text);
+  if (text) Looked = End;
+  if (block.Raw) {  // start again on the cleaned block, from the state it began with
     CleanBlock();
     return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
   }
-  if (chunks.Long || chunks.Percent) return false;
-  if (chunks.Stop) {  // the limit-th separator: read on to the end of its piece, then stop
+  if (block.Long) return false;
+  if (block.Stop >= 0) {  // the limit-th separator: read on to the end of its piece, then stop
     local.Tildes = limit;
+    local.Percents += block.Percents;
+    local.Closings += block.Closings;
     local.AnyPiece = true;
     local.LastIsTilde = true;
     local.AfterPercent = false;
     scan = local;
     carry = 0;
-    Pos = static_cast<std::size_t>(chunks.Stop - Buf.get());
+    Pos = at + static_cast<std::size_t>(block.Stop);
     NextPiece(nullptr);
     stopped = true;
     return true;
   }
-  // No Percent separator in the block (see chunks.Percent): their counts stay.
-  return FinishFastBlock(scan, local, s, chunks.LastLf, chunks.Separators, local.Percents, local.Closings, carry,
-                         first);
+  const char* last = FindLastByte(s, '\n', static_cast<std::size_t>(end - s));
+  return FinishFastBlock(scan, local, s, last ? last - s : -1, local.Tildes + block.Tildes,
+                         local.Percents + block.Percents, local.Closings + block.Closings, carry, first);
 }
 
 // Puts a block scanned whole in place: `tildes`, `percents` and `closings` are the counts after

@@ -8,11 +8,13 @@
 //     separator, also when it is the second or later piece of a long line; in a fortune file
 //     a piece that is exactly "%" (see TRecordFormat).
 //
-// Three paths read the quote file and must agree piece for piece and separator for
-// separator: NextPiece (the records' lines), the whole-block scan of ScanSeparators (64 bytes
-// at a time, built for the "~" rule) and its careful fallback (piece by piece). The engine
-// tests hold all three against a plain reader written from the rules above (ReferencePieces
-// and ReferenceRecords in tests/engine): a change to the rules goes there first.
+// Two paths read the quote file and must agree piece for piece and separator for separator:
+// NextPiece (the records' lines) and the separator scan of ScanSeparators, which takes a block
+// at once through the vector scan of BlockScan.h and falls back, for a block with a line too
+// long for it, on a careful scan piece by piece. The engine tests hold both, on every
+// instruction set the vector scan is built for, against a plain reader written from the rules
+// above (ReferencePieces and ReferenceRecords in tests/engine): a change to the rules goes
+// there first.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +25,9 @@
 constexpr std::size_t PieceMax = 255;
 
 // How the quote file separates its records. The separator test lives in IsSeparator alone:
-// NextPiece's callers, the careful scan and the tests' plain reader all ask it. The
-// whole-block scan counts Tilde separators (SeparatorMark after a line feed) and leaves every
-// block in which a piece begins with PercentMark to the careful scan.
+// NextPiece's callers, the careful scan and the tests' plain reader all ask it; the vector
+// scan of whole blocks finds the same pieces by their bytes (a SeparatorMark after a line
+// feed; a PercentMark between line ends).
 // A file holding at least one Percent separator and no Tilde separator is a fortune file;
 // every other file is a ZUB file (TRecordTally::Format), so every file read before fortune
 // files were known reads as it did. One exception: a file with a valid strfile index beside
@@ -136,11 +138,6 @@ private:
   std::int64_t Stride = 1;  // blocks per point
 };
 
-// The whole-block scan is built for more than one instruction set and uses the best the
-// processor has; tests run each of them.
-enum class TScanInstructions { Best, Avx2, Baseline };  // Avx2: at most AVX2
-void SetScanInstructions(TScanInstructions set);
-
 class TPieceReader {
 public:
   // Also the spacing of the quote index's points, which are block starts.
@@ -183,6 +180,7 @@ public:
 
 private:
   bool Refill();      // reads the next block as it is on the file
+  void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
   bool NextBlock();   // Refill and CleanBlock until a block holds data
   bool ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
@@ -211,7 +209,6 @@ private:
   bool Raw = false;              // the block from Pos on may still hold carriage returns and Ctrl-Z
   bool Ended = false;            // no more data: end of file, read error or Ctrl-Z
   bool Failed = false;           // a read error ended it
-  bool CrSeen = false;           // the last block scanned whole held carriage returns
-  bool PercentSeen = false;      // and, or, Percent separators
-  TTextCheck* Check = nullptr;   // told of every block read
+  TTextCheck* Check = nullptr;   // told of every block read, as it is on the file
+  std::size_t Looked = 0;        // bytes of the block shown to it
 };

@@ -1,9 +1,11 @@
 // The data-file readers against the plain reader: the pieces one by one at any block size,
-// the separator scan and its resumption from a noted block, and the two loaders on a real
-// file. The first byte of an input chooses the block size and the record to reach.
+// the separator scan and its resumption from a noted block, the text check, each on every
+// instruction set the block scan is built for, and the two loaders on a real file. The first
+// byte of an input chooses the block size and the record to reach.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   FUZZ_CHECK(scan.Tildes == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
   FUZZ_CHECK(scan.AnyPiece == !e.Pieces.empty(), "any piece");
   FUZZ_CHECK(scan.LastIsTilde == e.LastIsSeparator, "last piece a separator");
+  const TReferenceTally tally = ReferenceTally(e.Pieces);
+  FUZZ_CHECK(scan.Percents == tally.Percents && scan.Closings == tally.Closings, "Percent separator count");
+  FUZZ_CHECK(scan.AfterPercent == tally.AfterPercent, "last piece a Percent separator");
 
   // Reaching separator k from the start, and from the last block noted before it, as the
   // quote loader does; the next piece is the one after it.
@@ -72,6 +77,28 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   FUZZ_CHECK(reader.SeekTo(*from), "seek");
   FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "resumed scan");
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
+}
+
+// The text check, watching a separator scan in blocks of `block` and fed blocks of it,
+// against the plain decoding.
+void CheckText(const std::string& bytes, std::size_t block) {
+  const TReferenceText expected = ReferenceText(bytes);
+  const TTextKind kind = !expected.High ? TTextKind::Ascii : expected.Valid ? TTextKind::Utf8 : TTextKind::Cp1252;
+  const int fd = memfd_create("zub-fuzz", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "memfd_create");
+  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  TPieceReader reader(fd, block);
+  TTextCheck watched;
+  reader.Watch(&watched);
+  reader.ScanSeparators(INT64_MAX);
+  close(fd);
+  FUZZ_CHECK(watched.Kind() == kind, "text kind, watching the scan");
+  FUZZ_CHECK(watched.LongLine() == expected.LongLine, "long line, watching the scan");
+  FUZZ_CHECK(watched.Bom() == expected.Bom, "byte-order mark, watching the scan");
+  TTextCheck fed;
+  for (std::size_t i = 0; i < bytes.size(); i += block) fed.Feed(bytes.data() + i, std::min(block, bytes.size() - i));
+  FUZZ_CHECK(fed.Kind() == kind && fed.LongLine() == expected.LongLine && fed.Bom() == expected.Bom, "text check fed");
 }
 
 void SetPath(int entry, const std::string& path) {
@@ -158,7 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = pick >= 250 ? TPieceReader::DefaultBlockSize : 1 + pick % 97 + (pick & 0x80 ? 200 : 0);
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const TExpected e = Expect(bytes);
-  CheckPieceReader(bytes, e, block, pick);
+  // The readers on every instruction set the block scan is built for, the loaders on the best.
+  for (const std::int64_t target : BlockScanTargets()) {
+    UseBlockScanTarget(target);
+    CheckPieceReader(bytes, e, block, pick);
+    CheckText(bytes, block);
+  }
+  UseBlockScanTarget(0);
   CheckLoaders(bytes, e, pick);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlockScan.h"
 #include "engine/DataFiles.h"
 #include "engine/LayoutCodes.h"
 #include "engine/LineList.h"
@@ -21,24 +22,17 @@ inline void SetDataPath(int entry, const std::string& path) {
   std::memcpy(DataPaths[entry], path.data(), path.size());
 }
 
-// Names the instruction set in test output.
-inline const char* InstructionsName(TScanInstructions set) {
-  return set == TScanInstructions::Best ? "Best" : set == TScanInstructions::Avx2 ? "Avx2" : "Baseline";
-}
-inline void PrintTo(TScanInstructions set, std::ostream* os) { *os << InstructionsName(set); }
-
-// A test run once for each instruction set the block scan is built for.
-class TEachInstructionSet : public ::testing::TestWithParam<TScanInstructions> {
+// A test run once for each instruction set the block scan is built for and the processor has.
+class TEachInstructionSet : public ::testing::TestWithParam<std::int64_t> {
 protected:
-  void SetUp() override { SetScanInstructions(GetParam()); }
-  void TearDown() override { SetScanInstructions(TScanInstructions::Best); }
+  void SetUp() override { UseBlockScanTarget(GetParam()); }
+  void TearDown() override { UseBlockScanTarget(0); }
 };
 // Its values and their names: INSTANTIATE_TEST_SUITE_P(Instructions, Suite, EachInstructionSet,
 // InstructionSetName).
-inline const auto EachInstructionSet =
-    ::testing::Values(TScanInstructions::Best, TScanInstructions::Avx2, TScanInstructions::Baseline);
-inline std::string InstructionSetName(const ::testing::TestParamInfo<TScanInstructions>& info) {
-  return InstructionsName(info.param);
+inline const auto EachInstructionSet = ::testing::ValuesIn(BlockScanTargets());
+inline std::string InstructionSetName(const ::testing::TestParamInfo<std::int64_t>& info) {
+  return BlockScanTargetName(info.param);
 }
 
 inline std::vector<std::string> Texts(LineList list) {
@@ -110,4 +104,71 @@ inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string&
     }
   }
   return records;
+}
+
+// What the text check should find, the plain way: the data up to a Ctrl-Z decoded character
+// by character (a sequence is UTF-8 when its lead gives its length, every further byte is a
+// continuation and the code point is neither overlong, a surrogate nor past U+10FFFF), and
+// its lines measured without their carriage returns.
+struct TReferenceText {
+  bool High = false, Valid = true, LongLine = false, Bom = false;
+};
+inline TReferenceText ReferenceText(const std::string& bytes) {
+  const std::string data = bytes.substr(0, bytes.find('\x1A'));
+  TReferenceText t;
+  t.Bom = data.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c == '\n') line = 0;
+    else if (c != '\r' && ++line > 255) t.LongLine = true;
+  }
+  for (std::size_t i = 0; i < data.size() && t.Valid;) {
+    const auto lead = static_cast<unsigned char>(data[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    t.High = true;
+    const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (n == 0 || i + n > data.size()) {
+      t.Valid = false;
+      break;
+    }
+    std::uint32_t cp = lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(data[i + k]);
+      if ((b & 0xC0) != 0x80) t.Valid = false;
+      cp = cp << 6 | (b & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) t.Valid = false;
+    i += n;
+  }
+  for (char c : data) t.High = t.High || static_cast<unsigned char>(c) >= 0x80;
+  return t;
+}
+
+// The tally of both record formats over the plain reader's pieces.
+struct TReferenceTally {
+  std::int64_t Tildes = 0, Percents = 0, Closings = 0;
+  bool LastIsTilde = false, AfterPercent = true;
+  std::vector<std::size_t> AfterClosing;  // index of the piece after each closing "%" piece
+};
+inline TReferenceTally ReferenceTally(const std::vector<std::string>& pieces) {
+  TReferenceTally t;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool percent = pieces[i] == "%\n" || pieces[i] == "%";
+    t.LastIsTilde = pieces[i][0] == '~';
+    t.Tildes += t.LastIsTilde;
+    if (percent) {
+      ++t.Percents;
+      if (!t.AfterPercent) {
+        ++t.Closings;
+        t.AfterClosing.push_back(i + 1);
+      }
+    }
+    t.AfterPercent = percent;
+  }
+  return t;
 }

@@ -91,29 +91,6 @@ std::string RandomFortune(std::uint64_t seed, std::size_t lines) {
   return out;
 }
 
-struct TReferenceTally {
-  std::int64_t Tildes = 0, Percents = 0, Closings = 0;
-  std::vector<std::size_t> AfterClosing;  // index of the piece after each closing "%" piece
-};
-
-TReferenceTally ReferenceTally(const std::vector<std::string>& pieces) {
-  TReferenceTally t;
-  bool after = true;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const bool percent = pieces[i] == "%\n" || pieces[i] == "%";
-    t.Tildes += pieces[i][0] == '~';
-    if (percent) {
-      ++t.Percents;
-      if (!after) {
-        ++t.Closings;
-        t.AfterClosing.push_back(i + 1);
-      }
-    }
-    after = percent;
-  }
-  return t;
-}
-
 using PercentScan = TEachInstructionSet;
 
 TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
