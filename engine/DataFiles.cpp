@@ -2,7 +2,9 @@
 #include "engine/DataFiles.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,16 +33,40 @@
 
 namespace {
 
+// Files whose size says nothing of what a read gives: those the kernel makes as they are read.
+bool SizeSaysNothing(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC: return true;
+    default: return false;
+  }
+}
+
+// How long a load may read past the sizes of its files (ReadLimit.h).
+constexpr std::int64_t ReadPastSizeNs = 1000000000;
+std::int64_t LoadDeadline() { return MonotonicNs() + ReadPastSizeNs; }
+
 // An open data file, closed when it goes out of scope; Fd is -1 when the file cannot be opened
-// for reading or is no regular file (a directory, say), and Why then says which.
+// for reading or is no regular file (a directory, say), and Why then says which. It stays
+// non-blocking, so that nothing waits: a named pipe without a writer is refused at once, and a
+// read that would wait (the kernel's log, say) fails at once. Its readers (Reader) share its
+// read limit, which ends reads past its size at `deadlineNs` and notes a failed read.
 struct TDataFile {
   int Fd = -1;
   struct stat St {};
   std::string Path;
   std::string Why;
-  explicit TDataFile(const std::string& host) : Path(host) {
-    // Not blocking: a named pipe without a writer must not stall the load.
-    Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  mutable TReadLimit Limit;
+  TDataFile(const std::string& host, std::int64_t deadlineNs) : Path(host) {
+    Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (Fd < 0) {
       Why = SystemReason(errno);
       return;
@@ -52,8 +78,14 @@ struct TDataFile {
       Fd = -1;
       return;
     }
-    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+    Limit.Size = SizeSaysNothing(Fd) ? 0 : static_cast<std::int64_t>(St.st_size);
+    Limit.DeadlineNs = deadlineNs;
     posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  TPieceReader Reader() const {
+    TPieceReader reader(Fd);
+    reader.SetLimit(&Limit);
+    return reader;
   }
   ~TDataFile() {
     if (Fd >= 0) ::close(Fd);
@@ -335,7 +367,7 @@ TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool keepCo
 
 // One quote file: count, draw, read.
 TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint64_t seed, TLineAppender& lines) {
-  TPieceReader reader(file.Fd);
+  TPieceReader reader = file.Reader();
   TQuoteIndexReader index;
   TScanPoints points;
   TQuoteCount count = CountRecords(reader, file, index, points);
@@ -357,20 +389,22 @@ TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint6
 }
 
 // The quote files of a directory as one pool of records, numbered file after file. Files that
-// are not regular text files are passed over, and so is a second name for a file already in
-// the pool (fortune's ".u8" links).
+// are not regular text files are passed over, and so are those that cannot be read through
+// (one whose reading would wait, or that does not end), and a second name for a file already
+// in the pool (fortune's ".u8" links).
 class TPoolRecords final : public TRecordSource {
 public:
-  explicit TPoolRecords(const std::string& dir) {
+  TPoolRecords(const std::string& dir, std::int64_t deadline) : Deadline(deadline) {
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string& name : QuoteDirectoryNames(dir)) {
       std::string path = dir + "/" + name;
-      TDataFile file(path);
+      TDataFile file(path, Deadline);
       if (file.Fd < 0 || !seen.insert({file.St.st_dev, file.St.st_ino}).second || !IsQuoteFileText(file.Fd)) continue;
-      TPieceReader reader(file.Fd);
+      TPieceReader reader = file.Reader();
       TQuoteIndexReader index;
       TScanPoints points;
       const std::int64_t records = CountRecords(reader, file, index, points).Records;
+      if (file.Limit.Error) continue;
       Members.push_back({std::move(path), records});
       Total += records;
     }
@@ -386,11 +420,14 @@ public:
         continue;
       }
       bool reached = false;
-      Each(member, [&](TFileRecords& records) {
+      const bool readThrough = Each(member, [&](TFileRecords& records) {
         reached = record < records.Records() && records.Read(record, lines, result);
         if (!reached) reached = records.ReadAfterScan(record, lines, result);
       });
-      return reached;
+      if (readThrough) return reached;
+      lines.Clear();
+      result = TLoadResult::NoLines;
+      return false;
     }
     return false;
   }
@@ -411,18 +448,21 @@ private:
     std::string Path;
     std::int64_t Records;
   };
-  // Opens and counts the member, and hands its records to `use`.
-  static void Each(const TMember& member, const std::function<void(TFileRecords&)>& use) {
-    TDataFile file(member.Path);
-    if (file.Fd < 0) return;
-    TPieceReader reader(file.Fd);
+  // Opens and counts the member, and hands its records to `use`; false when it could not be
+  // read through.
+  bool Each(const TMember& member, const std::function<void(TFileRecords&)>& use) const {
+    TDataFile file(member.Path, Deadline);
+    if (file.Fd < 0) return false;
+    TPieceReader reader = file.Reader();
     TQuoteIndexReader index;
     TScanPoints points;
     TQuoteCount count = CountRecords(reader, file, index, points);
     TFileRecords records(file, reader, count, index, points);
     use(records);
+    return !file.Limit.Error;
   }
 
+  std::int64_t Deadline;
   std::vector<TMember> Members;
   std::int64_t Total = 0;
 };
@@ -430,8 +470,8 @@ private:
 // The quote files of a directory as one pool: counted one by one, drawn over all records, and
 // the chosen record read from its file.
 TLoadResult LoadFromDirectory(const std::string& dir, const struct stat& st, TQuoteRecord& window, std::uint64_t seed,
-                              TLineAppender& lines) {
-  TPoolRecords pool(dir);
+                              TLineAppender& lines, std::int64_t deadline) {
+  TPoolRecords pool(dir, deadline);
   if (pool.Empty()) return TLoadResult::NoLines;  // as a file that cannot be opened
   window.RecordCount = std::max<std::int64_t>(pool.Records(), 1);
   window.RecordIndex = 0;
@@ -450,14 +490,34 @@ TLoadReport Report(TLoadResult result, const char* empty) {
   return {result, empty};
 }
 
-TLoadResult ReadAddressLines(const TDataFile& file) {
+// Why reading a file that opened failed, in words for its message.
+std::string ReadReason(int error) {
+  if (error == EAGAIN || error == EWOULDBLOCK) return "reading it would wait for data";
+  if (error == ETIME) return "it did not end within a second";
+  return SystemReason(error);
+}
+
+// The report of a load whose file `file` opened: `result`, unless a read of it failed, which
+// leaves `lines` empty and says why.
+TLoadReport ReportRead(const TDataFile& file, TLoadResult result, TLineAppender& lines, const char* empty) {
+  if (!file.Limit.Error) return Report(result, empty);
+  lines.Clear();
+  return {TLoadResult::NoLines, ReadReason(file.Limit.Error)};
+}
+
+TLoadReport ReadAddressLines(const TDataFile& file) {
   TLineAppender lines(AddressLines);
-  TPieceReader reader(file.Fd);
+  TPieceReader reader = file.Reader();
   TTextCheck check;
   AddressText = CheckText(reader, check);
-  if (!NeedsUtf8Pieces(AddressText, check)) return AppendLines(reader, lines, false, AddressText);
-  TUtf8PieceReader text(reader);
-  return AppendLines(text, lines, false, AddressText);
+  TLoadResult result;
+  if (!NeedsUtf8Pieces(AddressText, check)) {
+    result = AppendLines(reader, lines, false, AddressText);
+  } else {
+    TUtf8PieceReader text(reader);
+    result = AppendLines(text, lines, false, AddressText);
+  }
+  return ReportRead(file, result, lines, "holds no lines");
 }
 
 }  // namespace
@@ -467,9 +527,9 @@ TLoadResult LoadAddressFile() { return LoadAddressBlock().Result; }
 TLoadReport LoadAddressBlock() {
   AddressLines = nullptr;
   AddressText = TTextKind::Ascii;
-  TDataFile file(DataPathOnHost(AddressPath));
+  TDataFile file(DataPathOnHost(AddressPath), LoadDeadline());
   if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
-  return Report(ReadAddressLines(file), "holds no lines");
+  return ReadAddressLines(file);
 }
 
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count) {
@@ -493,8 +553,9 @@ TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   const std::string host = DataPathOnHost(QuotePath);
   struct stat st;
   if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Report(LoadFromDirectory(host, st, window, seed, lines), "holds no quote file with a record of lines");
-  TDataFile file(host);
+    return Report(LoadFromDirectory(host, st, window, seed, lines, LoadDeadline()),
+                  "holds no quote file with a record of lines");
+  TDataFile file(host, LoadDeadline());
   if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
-  return Report(LoadFromFile(file, window, seed, lines), "the record drawn holds no lines");
+  return ReportRead(file, LoadFromFile(file, window, seed, lines), lines, "the record drawn holds no lines");
 }

@@ -86,10 +86,11 @@ bool TPieceReader::Refill() {
   Pos = End = Looked = 0;
   Raw = false;
   if (Ended) return false;
-  const ssize_t n = ReadSome(Fd, Buf.get(), BlockSize);
+  const ssize_t n = Limit && !Limit->Allows(NextOffset) ? -1 : ReadSome(Fd, Buf.get(), BlockSize);
   if (n <= 0) {  // end of file; a read error ends the data the same way
     Ended = true;
     Failed = Failed || n < 0;
+    if (n < 0 && Limit) Limit->Fail(errno);
     return false;
   }
   BlockOffset = NextOffset;

@@ -22,6 +22,8 @@
 #include <memory>
 #include <new>
 
+#include "engine/ReadLimit.h"
+
 constexpr std::size_t PieceMax = 255;
 
 // How the quote file separates its records. The separator test lives in IsSeparator alone:
@@ -171,6 +173,8 @@ public:
 
   // Shows every block read from now on to `check` as it is on the file (null: no more).
   void Watch(TTextCheck* check) { Check = check; }
+  // Holds every read to `limit` (not owned) and notes a failed one in it; null: no limit.
+  void SetLimit(TReadLimit* limit) { Limit = limit; }
 
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind();
@@ -211,4 +215,5 @@ private:
   bool Failed = false;           // a read error ended it
   TTextCheck* Check = nullptr;   // told of every block read, as it is on the file
   std::size_t Looked = 0;        // bytes of the block shown to it
+  TReadLimit* Limit = nullptr;
 };
