@@ -40,7 +40,11 @@ bool TZUBWindow::Find(TEventInfo& ev) {
   return SearchResponseTable(this, ResponseTable, ev) || TFrameWindow::Find(ev);
 }
 
-void TZUBWindow::Paint(TDC& dc, bool, TRect&) {
+// Only the lines in the paint's rectangle are drawn; the others are measured, so the window
+// knows the whole signature's size.
+void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
+  TPaintReport report;
+  dc.IntersectClipRect(rect);
   if (DisplayFont) {
     dc.SelectObject(*DisplayFont);
     if (FontChanged) {

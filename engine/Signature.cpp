@@ -298,8 +298,10 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailur
   if (LeadingNL) draw(LeadingBlankMarker);
   int widest = 0;
   ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
-    draw(line);
-    widest = std::max(widest, TextColumns(line, utf8));
+    const int columns = TextColumns(line, utf8);
+    dc.TextOutColumns(x, y, line.data(), static_cast<int>(line.size()), columns);
+    y += lineHeight;
+    widest = std::max(widest, columns);
     file.Add(line);
   });
   y += lineHeight;

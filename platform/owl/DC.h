@@ -2,6 +2,7 @@
 // through. The Qt backend implements it over a painter; tests use a recording surface.
 #pragma once
 
+#include "owl/OwlTypes.h"
 #include "win/WinTypes.h"
 
 class TFont;
@@ -16,6 +17,12 @@ public:
   // Draws `count` bytes of `str`, in the surface's text code page, with their top left corner
   // at (x, y); a count of -1 means up to the terminator.
   virtual bool TextOut(int x, int y, const char* str, int count = -1) = 0;
+  // TextOut of text whose display columns the caller has counted already: a surface that only
+  // measures a line outside its clip rectangle may take the width from them.
+  virtual bool TextOutColumns(int x, int y, const char* str, int count, int columns) {
+    (void)columns;
+    return TextOut(x, y, str, count);
+  }
   // The code page of the text TextOut draws: CP_ACP (Windows-1252, the default) or CP_UTF8.
   // UTF-8 text is laid out by display columns on a fixed-pitch font, a cell per column.
   void SetTextCodePage(UINT codePage) { CodePage = codePage; }
@@ -27,6 +34,17 @@ public:
   // for) into `facename`, at most count - 1 characters and a terminator; returns the length.
   virtual int GetTextFace(int count, char* facename) const = 0;
 
+  // Limits the text drawn to what falls in `rect`, a paint's update rectangle: a line wholly
+  // above or below it is measured but not drawn. A rectangle with nothing in it limits nothing.
+  void IntersectClipRect(const TRect& rect) {
+    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    ClipTop = ClipTop > rect.top ? ClipTop : rect.top;
+    ClipBottom = ClipBottom < rect.bottom ? ClipBottom : rect.bottom;
+  }
+  // Whether text from `top`, `height` high, reaches into the rectangle text is limited to.
+  bool InClip(int top, int height) const { return top < ClipBottom && top + height > ClipTop; }
+
 private:
   UINT CodePage = CP_ACP;
+  int ClipTop = -0x40000000, ClipBottom = 0x40000000;
 };

@@ -38,7 +38,9 @@ struct TCluster {
   bool Tab;           // the cluster is a TAB (always a cluster of its own)
 };
 
-// Calls `f` with each grapheme cluster of `text`, in order.
+// Calls `f` with each grapheme cluster of `text`, in order. Between two ASCII characters there
+// is always a break (but inside CR LF) and a printable one takes one column, so those are told
+// without asking utf8proc; everything else is utf8proc's.
 template <class F>
 void ForEachCluster(std::string_view text, F&& f) {
   std::size_t begin = 0;
@@ -46,15 +48,25 @@ void ForEachCluster(std::string_view text, F&& f) {
   char32_t previous = 0;
   utf8proc_int32_t state = 0;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
-    const std::size_t n = Decode(text, i, cp);
-    if (i > begin && utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                                      static_cast<utf8proc_int32_t>(cp), &state)) {
-      f(TCluster{begin, i, columns, text[begin] == '\t'});
-      begin = i;
-      columns = 0;
+    char32_t cp = static_cast<unsigned char>(text[i]);
+    const std::size_t n = cp < 0x80 ? 1 : Decode(text, i, cp);
+    if (i > begin) {
+      bool cut;
+      if (cp < 0x80 && previous < 0x80) {
+        cut = !(previous == '\r' && cp == '\n');
+        state = 0;  // utf8proc starts afresh from the character before
+      } else {
+        cut = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(cp),
+                                               &state);
+      }
+      if (cut) {
+        f(TCluster{begin, i, columns, text[begin] == '\t'});
+        begin = i;
+        columns = 0;
+      }
     }
-    columns = std::max(columns, Width(cp));
+    const int width = cp < 0x80 ? (cp >= 0x20 && cp < 0x7F ? 1 : 0) : Width(cp);
+    columns = std::max(columns, width);
     previous = cp;
     i += n;
   }

@@ -44,7 +44,8 @@ public:
   // (a dialog's controls: edit limits, check states given earlier).
   virtual void SetupWindow();
   // Paints the client area: `erase` is true (the background was erased to the window
-  // colour) and `rect` is the whole client area. The base paints nothing.
+  // colour) and `rect` is the part to be painted (what was uncovered or scrolled into view, or
+  // all of it). The base paints nothing.
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
   // Runs when the window is about to be destroyed, while it is still shown (to keep what the
   // user left, its place and size say). The base does nothing.

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -29,24 +30,26 @@ TQtClient::TQtClient(TBackendHost& host, TWindow& window, QWidget* parent)
   setPalette(pal);
 }
 
-void TQtClient::paintEvent(QPaintEvent*) {
+void TQtClient::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  PaintOn(painter, size());
+  PaintOn(painter, event->rect());
 }
 
 void TQtClient::PaintInto(QPaintDevice& device) {
   QPainter painter(&device);
   painter.fillRect(QRect(0, 0, device.width(), device.height()), Qt::white);
-  PaintOn(painter, QSize(device.width(), device.height()));
+  PaintOn(painter, QRect(0, 0, device.width(), device.height()));
 }
 
-void TQtClient::PaintOn(QPainter& painter, QSize size) {
+// `area` is what is to be painted: the part of the client area the window system uncovered or
+// was asked to update, or all of it.
+void TQtClient::PaintOn(QPainter& painter, QRect area) {
   painter.setPen(Qt::black);
   painter.setFont(font());
   QRect drawn;
   {
     TQtDC dc(painter);
-    Host.Paint(Window, dc, TRect{0, 0, size.width(), size.height()});
+    Host.Paint(Window, dc, TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     drawn = dc.Drawn();
   }
   // The drawing keeps its left margin on the right and below too. Growing or shrinking the

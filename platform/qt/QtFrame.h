@@ -29,7 +29,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  void PaintOn(QPainter& painter, QSize size);
+  void PaintOn(QPainter& painter, QRect area);
   TBackendHost& Host;
   TWindow& Window;
   QSize Drawing;

@@ -10,6 +10,8 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTextLayout>
+#include <QWidget>
 #include <QtMath>
 
 #include <algorithm>
@@ -46,36 +48,157 @@ bool TQtDC::GetTextMetrics(TEXTMETRIC& tm) const {
   return true;
 }
 
-bool TQtDC::TextOut(int x, int y, const char* str, int count) {
-  if (!str) return false;
-  std::size_t n = count < 0 ? std::strlen(str) : static_cast<std::size_t>(count);
-  QFontMetrics fm(Painter.font());
-  const int baseline = y + fm.ascent();
-  if (GetTextCodePage() == CP_UTF8 && QFontInfo(Painter.font()).fixedPitch()) {
-    // Each grapheme cluster in its own cells, one per display column, so that characters
-    // drawn from a fallback face (CJK, emoji) keep the columns the file has.
-    // The cell is the font's advance as text layout uses it, fractions included, so that an
-    // ASCII line stands exactly where it would as one run of text.
-    const std::string_view text(str, n);
-    const qreal cell = QFontMetricsF(Painter.font()).horizontalAdvance(QLatin1Char('M'));
-    int column = 0;
-    TextCells::ForEachCluster(text, [&](const TextCells::TCluster& c) {
-      if (!c.Tab)
-        Painter.drawText(QPointF(x + column * cell, baseline),
-                         QString::fromUtf8(str + c.Begin, static_cast<qsizetype>(c.End - c.Begin)));
-      column += c.Tab ? TextCells::TabColumns(column) : c.Columns;
-    });
-    Extent |= QRect(x, y, qCeil(column * cell), fm.height());
-    return true;
+const TQtDC::TFontFacts& TQtDC::Facts() {
+  if (HaveFacts) return FontFacts;
+  const QFont& font = Painter.font();
+  const QFontMetrics fm(font);
+  FontFacts.Height = fm.height();
+  FontFacts.Ascent = fm.ascent();
+  FontFacts.Cell = QFontMetricsF(font).horizontalAdvance(QLatin1Char('M'));
+  FontFacts.MaxWidth = fm.maxWidth();
+  FontFacts.Fixed = QFontInfo(font).fixedPitch();
+  FontFacts.HasAdvances = false;
+  HaveFacts = true;
+  return FontFacts;
+}
+
+qreal TQtDC::Advance(unsigned char byte) {
+  if (!FontFacts.HasAdvances) {
+    const QFontMetricsF fm(Painter.font());
+    for (int b = 0; b < 256; ++b)
+      FontFacts.Advances[b] = fm.horizontalAdvance(QChar(static_cast<char16_t>(Cp1252::ToUnicode(static_cast<unsigned char>(b)))));
+    FontFacts.HasAdvances = true;
   }
-  const QString text = GetTextCodePage() == CP_UTF8 ? QString::fromUtf8(str, static_cast<qsizetype>(n))
-                                                    : FromAnsi(std::string(str, n));
-  Painter.drawText(QPoint(x, baseline), text);
-  Extent |= QRect(x, y, fm.horizontalAdvance(text), fm.height());
+  return FontFacts.Advances[byte];
+}
+
+int TQtDC::MeasuredWidth(std::string_view text, int columns) {
+  const TFontFacts& facts = Facts();
+  const bool utf8 = GetTextCodePage() == CP_UTF8;
+  if (facts.Fixed && columns >= 0) return qCeil(columns * facts.Cell);
+  if (facts.Fixed) {
+    bool plain = true;
+    for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\t';
+    return qCeil((plain || !utf8 ? static_cast<int>(text.size()) : TextCells::Columns(text)) * facts.Cell);
+  }
+  qreal width = 0;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!utf8 || byte < 0x80)
+      width += Advance(byte);
+    else if ((byte & 0xC0) != 0xC0)
+      continue;  // a continuation byte: its character is counted at its first byte
+    else
+      width += facts.MaxWidth;
+  }
+  return qCeil(width);
+}
+
+namespace {
+
+// A cluster that stands in one cell of the selected face: one column, and every character in
+// the face itself (a fallback face's glyph may be of another width).
+bool OneCellInFace(const QFontMetrics& fm, std::string_view text, const TextCells::TCluster& c) {
+  if (c.Tab || c.Columns != 1) return false;
+  for (std::size_t i = c.Begin; i < c.End;) {
+    char32_t cp;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    i += TextCells::Decode(text, i, cp);
+    if (!fm.inFontUcs4(static_cast<uint>(cp))) return false;
+  }
   return true;
 }
 
-void TQtDC::SelectObject(const TFont& font) { Painter.setFont(FontFromLogFont(font.GetLogFont())); }
+}  // namespace
+
+// UTF-8 on a fixed-pitch face: each grapheme cluster in its own cells, one per display column,
+// so that characters drawn from a fallback face (CJK, emoji) keep the columns the file has.
+// Clusters that take one cell of the face itself are drawn together, as runs of text; the others
+// one by one at their column. The cell is the face's advance as text layout uses it, fractions
+// included, so that an ASCII line stands exactly where it would as one run.
+int TQtDC::DrawCells(int x, int baseline, std::string_view text) {
+  const qreal cell = Facts().Cell;
+  const QFontMetrics fm(Painter.font());
+  int column = 0, runColumn = 0;
+  std::size_t runBegin = 0, runEnd = 0;
+  auto draw = [&](std::size_t begin, std::size_t end, int at) {
+    if (end > begin)
+      Painter.drawText(QPointF(x + at * cell, baseline),
+                       QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(end - begin)));
+  };
+  TextCells::ForEachCluster(text, [&](const TextCells::TCluster& c) {
+    if (OneCellInFace(fm, text, c)) {
+      if (runEnd == runBegin) {
+        runBegin = c.Begin;
+        runColumn = column;
+      }
+      runEnd = c.End;
+      column += 1;
+      return;
+    }
+    draw(runBegin, runEnd, runColumn);
+    runBegin = runEnd = c.End;
+    if (!c.Tab) draw(c.Begin, c.End, column);
+    column += c.Tab ? TextCells::TabColumns(column) : c.Columns;
+  });
+  draw(runBegin, runEnd, runColumn);
+  return qCeil(column * cell);
+}
+
+// One line shaped once: laid out, drawn with its baseline where the face's ascent puts it, and
+// measured from the same layout.
+int TQtDC::DrawLine(int x, int y, const QString& text) {
+  QTextLayout layout(text, Painter.font(), Painter.device());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return 0;
+  }
+  line.setLineWidth(QWIDGETSIZE_MAX);
+  layout.endLayout();
+  line.draw(&Painter, QPointF(x, y + Facts().Ascent - line.ascent()));
+  return qCeil(line.naturalTextWidth());
+}
+
+bool TQtDC::TextOut(int x, int y, const char* str, int count) {
+  if (!str) return false;
+  return Out(x, y, std::string_view(str, count < 0 ? std::strlen(str) : static_cast<std::size_t>(count)), -1);
+}
+
+bool TQtDC::TextOutColumns(int x, int y, const char* str, int count, int columns) {
+  if (!str) return false;
+  return Out(x, y, std::string_view(str, count < 0 ? std::strlen(str) : static_cast<std::size_t>(count)), columns);
+}
+
+// A line in the clip rectangle is drawn; one outside it is only measured, from its columns when
+// they are known.
+bool TQtDC::Out(int x, int y, std::string_view text, int columns) {
+  const char* str = text.data();
+  const std::size_t n = text.size();
+  const TFontFacts& facts = Facts();
+  int width;
+  if (!InClip(y, facts.Height))
+    width = MeasuredWidth(text, columns);
+  else if (GetTextCodePage() == CP_UTF8 && facts.Fixed)
+    width = DrawCells(x, y + facts.Ascent, text);
+  else
+    width = DrawLine(x, y, GetTextCodePage() == CP_UTF8 ? QString::fromUtf8(str, static_cast<qsizetype>(n))
+                                                         : FromAnsi(std::string(text)));
+  Extent |= QRect(x, y, width, facts.Height);  // an empty line adds nothing
+  return true;
+}
+
+void TQtDC::SelectObject(const TFont& font) {
+  Painter.setFont(FontFromLogFont(font.GetLogFont()));
+  HaveFacts = false;
+}
 
 int TQtDC::GetTextFace(int count, char* facename) const {
   return CopyText(ToAnsi(QFontInfo(Painter.font()).family()), facename, count);

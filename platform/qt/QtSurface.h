@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <string_view>
 
 class TQtDC : public TDC {
 public:
@@ -17,16 +18,37 @@ public:
 
   bool GetTextMetrics(TEXTMETRIC& tm) const override;
   bool TextOut(int x, int y, const char* str, int count = -1) override;
+  bool TextOutColumns(int x, int y, const char* str, int count, int columns) override;
   void SelectObject(const TFont& font) override;
   int GetTextFace(int count, char* facename) const override;
 
-  // The cells of all text drawn so far (a window grows its scrollable area to hold them).
+  // The cells of all text drawn so far, and of the text outside the clip rectangle that was
+  // only measured (a window grows its scrollable area to hold them).
   QRect Drawn() const { return Extent; }
 
 private:
+  // What the selected font gives each line, found once per font.
+  struct TFontFacts {
+    int Height = 0, Ascent = 0;
+    qreal Cell = 0;     // the advance of one column (fixed pitch), fractions included
+    int MaxWidth = 0;
+    bool Fixed = false;
+    bool HasAdvances = false;
+    qreal Advances[256] = {};  // of each Windows-1252 character, for a face that is not fixed
+  };
+  const TFontFacts& Facts();
+  qreal Advance(unsigned char byte);
+  // The width of a line that is not drawn, from the columns or the characters' advances.
+  int MeasuredWidth(std::string_view text, int columns = -1);
+  bool Out(int x, int y, std::string_view text, int columns);
+  int DrawCells(int x, int baseline, std::string_view text);
+  int DrawLine(int x, int y, const QString& text);
+
   QPainter& Painter;
   QFont Original;
   QRect Extent;
+  bool HaveFacts = false;
+  TFontFacts FontFacts;
 };
 
 // A surface that owns its painter and image.
@@ -36,6 +58,9 @@ public:
   bool GetTextMetrics(TEXTMETRIC& tm) const override { return Surface->GetTextMetrics(tm); }
   bool TextOut(int x, int y, const char* str, int count = -1) override {
     return Surface->TextOut(x, y, str, count);
+  }
+  bool TextOutColumns(int x, int y, const char* str, int count, int columns) override {
+    return Surface->TextOutColumns(x, y, str, count, columns);
   }
   void SelectObject(const TFont& font) override { Surface->SelectObject(font); }
   int GetTextFace(int count, char* facename) const override {
