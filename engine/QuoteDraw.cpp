@@ -38,7 +38,9 @@ public:
     const std::optional<std::int64_t> fitting = !Limits ? std::optional(Records)
                                                 : KeepCount ? KeptFitCount(Stamp, Key)
                                                           : std::nullopt;
-    if (fitting && *fitting > 0) {
+    if (fitting && *fitting == 0) {
+      NoneFit();  // as counted before: no pass again
+    } else if (fitting) {
       Outcome.Fitting = Limits ? *fitting : -1;
       const TLeftOut out = LeftOut(*fitting);
       // Without limits every record fits: the records left are known without reading them.
@@ -47,13 +49,20 @@ public:
         ReadChosen(NthNotHeld(Below(Records - static_cast<std::int64_t>(held.size())), held));
       }
     }
-    if (!Outcome.Reached) ByOnePass();
+    if (!Outcome.Reached && !Outcome.NoneFits) ByOnePass();
     if (History && Outcome.Reached) History->Add(Outcome.Record);
     return Outcome;
   }
 
 private:
   std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(Generator() % static_cast<std::uint64_t>(n)); }
+
+  // No record fits the limits: the draw is over all of them, as without limits.
+  void NoneFit() {
+    Outcome.Fitting = 0;
+    Outcome.NoneFits = true;
+    ReadChosen(DrawRecordIndex(Seed, Records));
+  }
 
   TLeftOut LeftOut(std::int64_t fitting) {
     TLeftOut out;
@@ -105,8 +114,7 @@ private:
     if (Limits && KeepCount) KeepFitCount(Stamp, Key, fitting);
     Outcome.Fitting = Limits ? fitting : -1;
     if (fitting == 0) {
-      Outcome.NoneFits = Limits;
-      ReadChosen(DrawRecordIndex(Seed, Records));
+      NoneFit();
       return;
     }
     ReadChosen(History && fitting > NoRepeat && left > 0 ? notHeld : anyFit);

@@ -113,11 +113,12 @@ TEST_F(FitDraw, NoneFitsDrawsFromAllAndSaysSo) {
   WriteBytes(Dir / "ZUBDATA.TXT", "a\nb\n~\nc\nd\n~\ne\nf\n");
   MaxLines = 1;
   MaxColumns = 70;
-  for (std::uint64_t seed = 0; seed < 20; ++seed) {
+  for (std::uint64_t seed = 0; seed < 20; ++seed) {  // the first counts, the others know
     LoadQuoteFile(Window, seed);
     EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 3));
     EXPECT_TRUE(Window.NoneFits);
     EXPECT_EQ(Window.RecordCount, 3);
+    EXPECT_TRUE(QuoteLines);
   }
   EXPECT_EQ(NoneFitsLine(Window), "    ... [No quote fits MaxLines=1, MaxColumns=70: drawn from all records]");
   TRecordingDC dc;
