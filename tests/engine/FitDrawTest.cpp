@@ -56,11 +56,17 @@ protected:
     SetDrawHistoryDirectory(nullptr);
     TEngineTest::TearDown();
   }
+  // Loads both blocks afresh, the quote drawn with `seed`.
+  void Load(std::uint64_t seed) {
+    FreeLineLists();
+    LoadAddressFile();
+    LoadQuoteFile(Window, seed);
+  }
   // Draws with seeds 0 to `draws` - 1 and counts how often each record comes.
   std::map<std::int64_t, int> Tally(int draws) {
     std::map<std::int64_t, int> seen;
     for (int seed = 0; seed < draws; ++seed) {
-      LoadQuoteFile(Window, static_cast<std::uint64_t>(seed));
+      Load(static_cast<std::uint64_t>(seed));
       ++seen[Window.RecordIndex];
     }
     return seen;
@@ -114,7 +120,7 @@ TEST_F(FitDraw, NoneFitsDrawsFromAllAndSaysSo) {
   MaxLines = 1;
   MaxColumns = 70;
   for (std::uint64_t seed = 0; seed < 20; ++seed) {  // the first counts, the others know
-    LoadQuoteFile(Window, seed);
+    Load(seed);
     EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 3));
     EXPECT_TRUE(Window.NoneFits);
     EXPECT_EQ(Window.RecordCount, 3);
@@ -135,9 +141,9 @@ TEST_F(FitDraw, UniformOverTheFittingRecordsFromTheIndex) {
   WriteBytes(Dir / "ZUBDATA.TXT", Records(count, std::string(200, 'x'), IndexMinFileSize + 100000));
   ASSERT_GT(count, 10000);
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
-  LoadQuoteFile(Window, 0);  // writes the index
+  Load(0);  // writes the index
   MaxLines = 2;
-  LoadQuoteFile(Window, 0);  // counts the fitting records, and keeps the count
+  Load(0);  // counts the fitting records, and keeps the count
   const std::int64_t fitting = (count / 4) * 2 + std::min(count % 4, 2);
   EXPECT_EQ(Window.Fitting, fitting);
   ASSERT_TRUE(fs::exists(Dir / ("cache/" + QuoteCacheName(StampOfPath(Dir / "ZUBDATA.TXT"), ".fit"))));
@@ -157,7 +163,7 @@ TEST_F(FitDraw, NoRepeatLeavesOutTheLastRecordsDrawn) {
   NoRepeat = 3;
   std::vector<std::int64_t> drawn;
   for (std::uint64_t seed = 0; seed < 40; ++seed) {
-    LoadQuoteFile(Window, seed);
+    Load(seed);
     for (std::size_t back = 1; back <= 3 && back <= drawn.size(); ++back)
       EXPECT_NE(Window.RecordIndex, drawn[drawn.size() - back]) << "draw " << seed;
     drawn.push_back(Window.RecordIndex);
@@ -166,7 +172,7 @@ TEST_F(FitDraw, NoRepeatLeavesOutTheLastRecordsDrawn) {
   MaxLines = 2;  // records 0, 1 and 4
   NoRepeat = 2;
   for (std::uint64_t seed = 100; seed < 110; ++seed) {
-    LoadQuoteFile(Window, seed);
+    Load(seed);
     drawn.push_back(Window.RecordIndex);
     EXPECT_TRUE(Window.RecordIndex == 0 || Window.RecordIndex == 1 || Window.RecordIndex == 4);
     if (seed >= 103) {
@@ -179,7 +185,7 @@ TEST_F(FitDraw, NoRepeatWithNoMoreRecordsThanItLeavesOutIsAPlainDraw) {
   WriteBytes(Dir / "ZUBDATA.TXT", Records(3));
   NoRepeat = 3;
   for (std::uint64_t seed = 0; seed < 10; ++seed) {
-    LoadQuoteFile(Window, seed);
+    Load(seed);
     EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 3));
   }
 }
@@ -187,7 +193,7 @@ TEST_F(FitDraw, NoRepeatWithNoMoreRecordsThanItLeavesOutIsAPlainDraw) {
 TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
   WriteBytes(Dir / "ZUBDATA.TXT", Records(50));
   NoRepeat = 10;
-  LoadQuoteFile(Window, 1);
+  Load(1);
   const std::vector<fs::path> histories = [&] {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(Dir / "state")) files.push_back(e.path());
@@ -197,18 +203,18 @@ TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
   const std::string good = ReadBytes(histories[0]);
   for (const std::string& damaged : {std::string("garbage"), good.substr(0, good.size() - 3), std::string(good.size(), '\0')}) {
     WriteBytes(histories[0], damaged);
-    LoadQuoteFile(Window, 7);
+    Load(7);
     EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
     EXPECT_TRUE(QuoteLines);
   }
   // A history directory open to others, or one that is no directory, is not used.
   fs::permissions(Dir / "state", fs::perms::others_write, fs::perm_options::add);
-  LoadQuoteFile(Window, 7);
-  LoadQuoteFile(Window, 7);
+  Load(7);
+  Load(7);
   EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
   SetDrawHistoryDirectory((Dir / "ZUBADR.TXT").c_str());
-  LoadQuoteFile(Window, 7);
-  LoadQuoteFile(Window, 7);
+  Load(7);
+  Load(7);
   EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
   EXPECT_TRUE(QuoteLines);
 }
