@@ -170,5 +170,5 @@ if [ -n "$FORTUNE" ]; then
     printf '%-22s %12s %18s %8s %10s %12s\n' "$(awk -v b="$bytes" 'BEGIN { if (b >= 1e9) printf "%g GB", b / 1e9; else if (b >= 1e6) printf "%g MB", b / 1e6; else printf "%g KB", b / 1e3 }') file" \
       "${zp% *}" "${fr% *}" "$ratio" "${draw% *}" "$kib"
   done
-  echo "(files under 16 MiB have no index: each fitting draw reads them once through)"
+  echo "(files under 16 MiB have no index: each draw counts them by a scan, then takes records from its points)"
 fi
