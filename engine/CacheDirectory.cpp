@@ -94,6 +94,12 @@ void TCacheDirectory::Trim(std::int64_t bytes, const std::string& keep) const {
   std::sort(indexes.begin(), indexes.end());
   for (const auto& [used, size, name] : indexes) {
     if (total <= bytes) break;
-    if (::unlinkat(Fd_, name.c_str(), 0) == 0) total -= size;
+    if (::unlinkat(Fd_, name.c_str(), 0) != 0) continue;
+    total -= size;
+    // The count of fitting records kept beside the index (QuoteFit.h) goes with it.
+    const std::string fit = name.substr(0, name.size() - 4) + ".fit";
+    struct stat st;
+    if (::fstatat(Fd_, fit.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlinkat(Fd_, fit.c_str(), 0);
   }
 }

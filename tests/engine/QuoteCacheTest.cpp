@@ -302,6 +302,8 @@ TEST_F(QuoteCache, TrimsTheLeastRecentlyUsedPastItsBound) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old(100 - i).data(), 0), 0);
   }
   WriteBytes(Cache + "/notes.txt", "kept");
+  WriteBytes(Cache + "/gone-0.fit", "a kept count");  // goes with its index
+  WriteBytes(Cache + "/gone-19.fit", "a kept count");
   Draw(0);  // writes this file's index
   std::int64_t total = 0;
   for (const std::string& name : Names(Cache)) total += fs::file_size(Cache + "/" + name);
@@ -312,6 +314,8 @@ TEST_F(QuoteCache, TrimsTheLeastRecentlyUsedPastItsBound) {
   EXPECT_TRUE(std::count(names.begin(), names.end(), "notes.txt"));
   EXPECT_TRUE(std::count(names.begin(), names.end(), "gone-0.idx"));    // used last
   EXPECT_FALSE(std::count(names.begin(), names.end(), "gone-19.idx"));  // used first
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "gone-0.fit"));
+  EXPECT_FALSE(std::count(names.begin(), names.end(), "gone-19.fit"));
 }
 
 // Every block start a scan notes is a state the file's own bytes show, whatever the block size
