@@ -1,7 +1,10 @@
 // The quote index in the cache directory: its file format, checks, reading and writing.
 //
-// An index file is a header followed by one 8-byte entry per reading block of the quote file
-// (block i begins at i * IndexSpacing), each the scan's state at that block's start:
+// An index file is one 8-byte entry per reading block of the quote file (block i begins at
+// i * IndexSpacing) followed by a header: the entries are written as the scan goes, the
+// header once it has ended, so that the file is written from front to back through the one
+// path every replaced file takes (TReplaceFile: its temporaries named, marked, locked and
+// cleared like the signature's). Each entry is the scan's state at its block's start:
 //   bits  0-47  events before the block: "~" pieces once one was seen, else closing "%" pieces
 //   bits 48-55  bytes of the piece the block continues (0 to 254)
 //   bit  56     the count is of "~" pieces      bit 57  that piece begins with "~"
@@ -25,10 +28,11 @@
 
 #include "engine/CacheDirectory.h"
 #include "win/FileIo.h"
+#include "win/ReplaceFile.h"
 
 namespace {
 
-constexpr char Magic[8] = {'Z', 'U', 'B', 'Q', 'I', 'D', 'X', '1'};
+constexpr char Magic[8] = {'Z', 'U', 'B', 'Q', 'I', 'D', 'X', '2'};  // 1: the header first
 
 struct THeader {
   char Magic[8];
@@ -141,9 +145,6 @@ bool ReadAll(int fd, void* buf, std::size_t n, off_t at) {
   return ReadFullAt(fd, buf, n, at) == static_cast<ssize_t>(n);
 }
 
-bool WriteAll(int fd, const void* buf, std::size_t n, off_t at) {
-  return WriteFullAt(fd, std::string_view(static_cast<const char*>(buf), n), at) == n;
-}
 
 // An index read marks itself used by its modification time, so that trimming the cache keeps
 // the indexes of every file in use (a pool's too); once an hour is close enough for that.
@@ -188,7 +189,7 @@ struct TQuoteIndexReader::TImpl {
     if (Fd >= 0) ::close(Fd);
   }
   bool Entry(std::int64_t i, std::uint64_t& entry) const {
-    return ReadAll(Fd, &entry, sizeof entry, static_cast<off_t>(sizeof(THeader) + 8 * i));
+    return ReadAll(Fd, &entry, sizeof entry, static_cast<off_t>(8 * i));
   }
   bool Check(const TFileStamp& stamp);
 };
@@ -196,8 +197,8 @@ struct TQuoteIndexReader::TImpl {
 bool TQuoteIndexReader::TImpl::Check(const TFileStamp& stamp) {
   const THeader& h = Header;
   struct stat st;
-  if (fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (!ReadAll(Fd, &Header, sizeof Header, 0)) return false;
+  if (fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof Header)) return false;
+  if (!ReadAll(Fd, &Header, sizeof Header, st.st_size - static_cast<off_t>(sizeof Header))) return false;
   if (std::memcmp(h.Magic, Magic, sizeof Magic) != 0 || h.Rule != ReadingRuleVersion || h.Spacing != IndexSpacing)
     return false;
   if (TFileStamp{h.Device, h.Inode, h.Size, h.ModifiedNs, h.ChangedNs} != stamp) return false;
@@ -213,7 +214,7 @@ bool TQuoteIndexReader::TImpl::Check(const TFileStamp& stamp) {
   std::uint64_t before = 0;
   for (std::int64_t i = 0; i < h.Entries;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(h.Entries - i, 8192));
-    if (!ReadAll(Fd, buf.data(), n * 8, static_cast<off_t>(sizeof(THeader) + 8 * i))) return false;
+    if (!ReadAll(Fd, buf.data(), n * 8, static_cast<off_t>(8 * i))) return false;
     for (std::size_t j = 0; j < n; ++j) {
       const std::uint64_t e = buf[j];
       if (e & UnusedBits || ((e >> 48) & 0xFF) >= PieceMax) return false;
@@ -276,70 +277,20 @@ bool TQuoteIndexReader::LastPoint(TScanPoint& point) {
 
 struct TQuoteIndexWriter::TImpl {
   std::unique_ptr<TCacheDirectory> Dir;
-  std::string Final, Named;  // Named: the temporary's name in Dir, when it has one
-  int Fd = -1;
-  bool Failed = false;
+  std::string Final;
+  TReplaceFile File;
   THeader Header{};
   TChecksum Sum;
   std::vector<std::uint64_t> Buf;
-  std::int64_t Written = 0;  // entries on file
+  std::int64_t Written = 0;  // entries handed to the file
+  bool Failed = false;
 
-  ~TImpl() {
-    if (Fd >= 0) ::close(Fd);
-    if (!Named.empty()) ::unlinkat(Dir->Fd(), Named.c_str(), 0);
-  }
-  bool Flush() {
-    if (Failed) return false;
-    const off_t at = static_cast<off_t>(sizeof(THeader) + 8 * Written);
-    if (!WriteAll(Fd, Buf.data(), Buf.size() * 8, at)) Failed = true;
+  void Flush() {
+    File.Write(std::string_view(reinterpret_cast<const char*>(Buf.data()), Buf.size() * 8));
     Written += static_cast<std::int64_t>(Buf.size());
     Buf.clear();
-    return !Failed;
   }
-  bool Open();
-  bool LinkIntoPlace();
 };
-
-namespace {
-
-// The directory's own entry in /proc, so that a name made from a template lands in it.
-std::string InDirectory(int dirFd, const char* name) {
-  return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
-}
-
-}  // namespace
-
-// An unnamed temporary where the file system offers one, so that nothing is left behind by a
-// kill; else a named one, removed unless it was renamed into place.
-bool TQuoteIndexWriter::TImpl::Open() {
-#ifdef O_TMPFILE
-  Fd = ::openat(Dir->Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (Fd >= 0) return true;
-#endif
-  std::string name = InDirectory(Dir->Fd(), ".index-XXXXXX");
-  Fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (Fd < 0) return false;
-  Named = name.substr(name.find_last_of('/') + 1);
-  return true;
-}
-
-bool TQuoteIndexWriter::TImpl::LinkIntoPlace() {
-  if (Named.empty()) {
-    // Give the unnamed temporary a name beside its final one, then rename it over that.
-    std::string name = InDirectory(Dir->Fd(), ".index-XXXXXX");
-    const int probe = ::mkostemp(name.data(), O_CLOEXEC);  // reserves a unique name
-    if (probe < 0) return false;
-    ::close(probe);
-    name = name.substr(name.find_last_of('/') + 1);
-    ::unlinkat(Dir->Fd(), name.c_str(), 0);
-    const std::string self = "/proc/self/fd/" + std::to_string(Fd);
-    if (::linkat(AT_FDCWD, self.c_str(), Dir->Fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
-    Named = name;
-  }
-  if (::renameat(Dir->Fd(), Named.c_str(), Dir->Fd(), Final.c_str()) != 0) return false;
-  Named.clear();
-  return true;
-}
 
 TQuoteIndexWriter::TQuoteIndexWriter() = default;
 TQuoteIndexWriter::~TQuoteIndexWriter() = default;
@@ -349,8 +300,8 @@ bool TQuoteIndexWriter::Begin(const TFileStamp& stamp) {
   if (stamp.Size < IndexMinFileSize) return false;
   auto impl = std::make_unique<TImpl>();
   impl->Dir = std::make_unique<TCacheDirectory>(QuoteIndexDirectory(), true);
-  if (impl->Dir->Fd() < 0 || !impl->Open()) return false;
   impl->Final = IndexName(stamp);
+  if (impl->Dir->Fd() < 0 || !impl->File.OpenAt(impl->Dir->Fd(), impl->Final)) return false;
   THeader& h = impl->Header;
   std::memcpy(h.Magic, Magic, sizeof Magic);
   h.Rule = ReadingRuleVersion;
@@ -382,7 +333,8 @@ void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& afte
   std::unique_ptr<TImpl> impl = std::move(Impl);
   THeader& h = impl->Header;
   const TFileStamp before{h.Device, h.Inode, h.Size, h.ModifiedNs, h.ChangedNs};
-  if (impl->Failed || !impl->Flush() || after != before || !ScannedAfterChange(h.ScannedNs, before)) return;
+  if (impl->Failed || after != before || !ScannedAfterChange(h.ScannedNs, before)) return;
+  impl->Flush();
   const TRecordFormat format = tally.Format();
   h.Format = static_cast<std::uint8_t>(format);
   h.Records = tally.Records(format);
@@ -390,6 +342,6 @@ void TQuoteIndexWriter::Commit(const TRecordTally& tally, const TFileStamp& afte
   h.Entries = impl->Written;
   if (h.Entries < 1) return;
   h.Checksum = FinalChecksum(h, impl->Sum);
-  if (!WriteAll(impl->Fd, &h, sizeof h, 0)) return;
-  if (impl->LinkIntoPlace()) impl->Dir->Trim(IndexCacheBytes, impl->Final);
+  impl->File.Write(std::string_view(reinterpret_cast<const char*>(&h), sizeof h));
+  if (impl->File.Commit()) impl->Dir->Trim(IndexCacheBytes, impl->Final);
 }

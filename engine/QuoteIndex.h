@@ -6,7 +6,8 @@
 //     writes a new index;
 //   - one written in the same timestamp tick as the file's last change is not trusted (the
 //     file may have changed again within that tick, leaving the key as it was);
-//   - it is written whole (a temporary renamed into place) or not at all, and checked whole
+//   - it is written whole or not at all, through the file replacement every file ZUB writes
+//     goes through (a temporary of its own, renamed into place), and checked whole
 //     before use: a missing, truncated, corrupt or foreign index, or a cache that cannot be
 //     written, silently means a scan;
 //   - it is read and written only in a cache directory that is the user's alone, and a point

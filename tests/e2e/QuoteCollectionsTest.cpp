@@ -54,6 +54,49 @@ TEST(QuoteCollections, DirectoryIsOnePoolOfItsQuoteFiles) {
   EXPECT_TRUE(records.count(WrittenQuote(dir))) << WrittenQuote(dir);
 }
 
+// A run killed while it puts a quote index in place (before its rename, and while it writes
+// or flushes it) leaves at most a temporary of its own, and the next run clears it: the cache
+// then holds the index alone.
+TEST(QuoteCollections, IndexOfAKilledRunLeavesNoTemporaryAfterTheNextRun) {
+  TTempDir dir;
+  WriteSetup(dir, "big");
+  std::string bytes;
+  for (int i = 0; bytes.size() < (std::size_t{17} << 20); ++i) bytes += "Quote " + std::to_string(i) + "\n~\n";
+  WriteBytes(dir / "big", bytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const std::string cacheHome = dir / "cache";
+  std::filesystem::create_directories(cacheHome + "/zub");
+  std::filesystem::permissions(cacheHome + "/zub", std::filesystem::perms::owner_all);
+  const std::string cache = std::filesystem::canonical(cacheHome + "/zub").string();
+  const auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(cache)) all.push_back(e.path().filename());
+    return all;
+  };
+  for (const char* call : {"renameat", "fsync", "write"}) {
+    SCOPED_TRACE(call);
+    std::filesystem::remove_all(cache);
+    std::filesystem::create_directory(cache, cacheHome);
+    std::filesystem::permissions(cache, std::filesystem::perms::owner_all);
+    std::filesystem::remove(dir / "struck");
+    const TRunResult killed = RunProgram(Program, {"SILENT"}, dir.Path.string(),
+                                         {"XDG_CACHE_HOME=" + cacheHome, "LD_PRELOAD=" + std::string(ZUB_FAULT_SHIM),
+                                          "ZUB_FAULT_DIR=" + cache, std::string("ZUB_FAULT_CALL=") + call,
+                                          "ZUB_FAULT_AT=1", "ZUB_FAULT_ACTION=kill", "ZUB_FAULT_REPORT=" + (dir / "struck"),
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_TRUE(std::filesystem::exists(dir / "struck")) << "the index was never written";
+    EXPECT_EQ(killed.Status, 128 + 9);
+    if (std::string(call) == "renameat") {
+      EXPECT_EQ(names().size(), 1u) << "a named temporary, about to be renamed";
+    }
+    const TRunResult next = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cacheHome});
+    ASSERT_EQ(next.Status, 0) << next.Err;
+    const auto left = names();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(left[0]).extension(), ".idx");
+  }
+}
+
 // A large quote file gets its index in $XDG_CACHE_HOME/zub; a cache that cannot be made
 // changes nothing but the speed.
 TEST(QuoteCollections, LargeFileIsIndexedInTheCacheHome) {

@@ -40,26 +40,30 @@ std::string RecordText(std::int64_t k) {
 
 void WaitPastRacyMargin() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
-// The index format as a forger sees it: a 96-byte header (the record count at 64, the entry
-// count at 72, the checksum at 88), then one 8-byte entry per 64 KiB block; the checksum is a
-// public mix of the header's words and of the entries.
+// The index format as a forger sees it: one 8-byte entry per 64 KiB block, then a 96-byte
+// header (the record count at 64 in it, the entry count at 72, the checksum at 88); the
+// checksum is a public mix of the header's words and of the entries.
 struct TForgedIndex {
   std::string Bytes;
+  std::size_t Header() const { return Bytes.size() - 96; }
+  std::size_t Entries() const { return Header() / 8; }
   std::uint64_t Word(std::size_t at) const {
     std::uint64_t w;
     std::memcpy(&w, Bytes.data() + at, 8);
     return w;
   }
   void SetWord(std::size_t at, std::uint64_t w) { std::memcpy(Bytes.data() + at, &w, 8); }
+  std::uint64_t Records() const { return Word(Header() + 64); }
+  void SetRecords(std::uint64_t n) { SetWord(Header() + 64, n); }
   static std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
     h = (h ^ w) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
   }
   void Seal() {
     std::uint64_t entries = 0x5A55425149445831ull, header = 0x5A55425149445831ull;
-    for (std::size_t at = 96; at < Bytes.size(); at += 8) entries = Mix(entries, Word(at));
-    for (std::size_t at = 0; at < 88; at += 8) header = Mix(header, Word(at));
-    SetWord(88, Mix(header, entries));
+    for (std::size_t at = 0; at < Header(); at += 8) entries = Mix(entries, Word(at));
+    for (std::size_t at = Header(); at < Header() + 88; at += 8) header = Mix(header, Word(at));
+    SetWord(Header() + 88, Mix(header, entries));
   }
 };
 
@@ -84,6 +88,11 @@ protected:
     std::snprintf(name, sizeof name, "%llx-%llx.idx", static_cast<unsigned long long>(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
     return name;
+  }
+  TFileStamp Stamp() const {
+    struct stat st;
+    stat(Path().c_str(), &st);
+    return StampOf(st);
   }
   std::vector<std::string> Names(const std::string& dir) const {
     std::vector<std::string> names;
@@ -133,7 +142,7 @@ TEST_P(HostileCache, IsNeitherReadNorWritten) {
   const THostileCache& c = GetParam();
   if (c.NeedsRoot && geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
   TForgedIndex forged{HonestIndex()};
-  forged.SetWord(64, 1);  // one record: every draw would be record 0
+  forged.SetRecords(1);  // one record: every draw would be record 0
   forged.Seal();
   fs::remove_all(Cache);
   const std::string planted = c.Make(Cache, IndexName(), forged.Bytes);
@@ -202,30 +211,29 @@ TEST_F(QuoteCache, IsMadePrivate) {
 // draw reads the record asked for, every record stays drawable, and a scan writes a true index.
 TEST_F(QuoteCache, ForgedIndexWithAValidChecksumDecidesNoDraw) {
   const std::string honest = HonestIndex();
-  const std::size_t entries = (honest.size() - 96) / 8;
+  const std::size_t entries = TForgedIndex{honest}.Entries();
   struct TForgery {
     const char* Name;
     std::function<void(TForgedIndex&)> Forge;
   };
+  const std::uint64_t carry = std::uint64_t{0xFF} << 48;
   const TForgery forgeries[] = {
-      {"one record", [](TForgedIndex& f) { f.SetWord(64, 1); }},
-      {"one record fewer", [](TForgedIndex& f) { f.SetWord(64, f.Word(64) - 1); }},
+      {"one record", [](TForgedIndex& f) { f.SetRecords(1); }},
+      {"one record fewer", [](TForgedIndex& f) { f.SetRecords(f.Records() - 1); }},
       // Every block but the last (which the opening checks) made to start a piece, or to
       // continue a separator.
       {"blocks start a piece",
        [&](TForgedIndex& f) {
-         for (std::size_t i = 1; i + 1 < entries; ++i)
-           f.SetWord(96 + 8 * i, f.Word(96 + 8 * i) & ~(std::uint64_t{0xFF} << 48));
+         for (std::size_t i = 1; i + 1 < entries; ++i) f.SetWord(8 * i, f.Word(8 * i) & ~carry);
        }},
       {"blocks continue a separator",
        [&](TForgedIndex& f) {
          for (std::size_t i = 1; i + 1 < entries; ++i)
-           f.SetWord(96 + 8 * i, (f.Word(96 + 8 * i) & ~(std::uint64_t{0xFF} << 48)) | std::uint64_t{1} << 48 |
-                                     std::uint64_t{1} << 57);
+           f.SetWord(8 * i, (f.Word(8 * i) & ~carry) | std::uint64_t{1} << 48 | std::uint64_t{1} << 57);
        }},
       {"entries cut short", [&](TForgedIndex& f) {
-         f.Bytes.resize(96 + 8 * (entries / 2));
-         f.SetWord(72, entries / 2);
+         f.Bytes.erase(8 * (entries / 2), 8 * (entries - entries / 2));
+         f.SetWord(f.Header() + 72, entries / 2);
        }}};
   for (const TForgery& forgery : forgeries) {
     SCOPED_TRACE(forgery.Name);
@@ -234,6 +242,8 @@ TEST_F(QuoteCache, ForgedIndexWithAValidChecksumDecidesNoDraw) {
     forged.Seal();
     ASSERT_NE(forged.Bytes, honest);
     WriteBytes(Cache + "/" + IndexName(), forged.Bytes);
+    TQuoteIndexReader passesItsOwnChecks;
+    ASSERT_TRUE(passesItsOwnChecks.Open(Stamp()));
     for (std::int64_t k : {Records - 1, Records / 2 + 3, std::int64_t{700}}) {
       std::int64_t count = 0;
       EXPECT_EQ(Draw(k, &count), RecordText(k)) << "record " << k;

@@ -195,13 +195,16 @@ TEST_P(QuoteIndex, DamagedOrForeignIndexMeansAScan) {
     const char* Name;
     std::string Bytes;
   };
+  // The entries, then the 96-byte header.
+  const std::size_t header = whole.size() - 96;
   std::string flipped = whole, foreign = whole, wrongCount = whole;
-  flipped[whole.size() - 3] ^= 0x10;   // an entry
-  foreign[8] = static_cast<char>(foreign[8] + 1);  // the rule version
-  wrongCount[64] ^= 0x01;              // the record count
+  flipped[8 * 5 + 3] ^= 0x10;          // an entry
+  foreign[header + 8] = static_cast<char>(foreign[header + 8] + 1);  // the rule version
+  wrongCount[header + 64] ^= 0x01;     // the record count
   const TDamage damages[] = {{"flipped", flipped},
                              {"truncated", whole.substr(0, whole.size() - 8)},
-                             {"header only", whole.substr(0, 96)},
+                             {"an entry short", whole.substr(8)},
+                             {"header only", whole.substr(header)},
                              {"empty", ""},
                              {"foreign rule", foreign},
                              {"wrong count", wrongCount}};
