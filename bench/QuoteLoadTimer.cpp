@@ -1,9 +1,11 @@
 // Times loading one record of a large quote file against reading the file with cat, and
 // probes the peak memory of a load:
-//   zub-bench-quotes compare BIG SMALL [REPEAT]   the side-by-side table (cat and load taking
-//                                                 turns)
+//   zub-bench-quotes compare BIG SMALL [REPEAT]   the side-by-side table: cat, a load under
+//                                                 Charset=auto and one under Charset=CP1252
+//                                                 taking turns REPEAT times; the ratios are
+//                                                 the medians of each turn's own
 //   zub-bench-quotes load FILE [REPEAT]           best time of loading the middle record
-//   zub-bench-quotes rss FILE                     one middle-record load; prints its peak
+//   zub-bench-quotes rss FILE [CHARSET]           one middle-record load; prints its peak
 //                                                 resident memory (ru_maxrss, KiB)
 //   zub-bench-quotes indexed FILE CACHE [REPEAT]  best time of a draw with the quote index in
 //                                                 CACHE (written by a first load), in ms
@@ -11,7 +13,7 @@
 //                                                 the same for a draw of quotes that fit
 //                                                 MaxLines=LINES and MaxColumns=COLUMNS (the
 //                                                 count of those kept by a second load)
-// Every other load scans: the quote index is off.
+// Every other load scans: the quote index is off, so each load is a first scan.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +33,7 @@
 #include "engine/LineList.h"
 #include "engine/QuoteIndex.h"
 #include "engine/SharedState.h"
+#include "engine/TextCharset.h"
 
 extern char** environ;
 
@@ -65,25 +68,23 @@ struct TTimes {
 };
 
 struct TLoad {
-  TTimes Load, Cat;
+  TTimes Load;
   std::int64_t Index = 0, Count = 0;
   std::size_t Lines = 0;
 };
 
 double TimeCat(const char* path);
 
-// Loads the middle record `repeat` times; with `withCat`, the file is read through cat before
-// each load, so that both are measured under the same conditions.
-TLoad TimeMiddleLoad(const char* path, int repeat, bool withCat) {
+// Loads the middle record `repeat` times.
+TLoad TimeMiddleLoad(const char* path, int repeat) {
   UseQuoteFile(path);
   TQuoteRecord window;
   LoadQuoteFile(window, 0);  // learns the count; also warms the cache
   FreeLineLists();
   const std::uint64_t seed = MiddleSeed(window.RecordCount);
-  std::vector<double> loads, cats;
+  std::vector<double> loads;
   TLoad load;
   for (int i = 0; i < std::max(repeat, 1); ++i) {
-    if (withCat) cats.push_back(TimeCat(path));
     const auto start = TClock::now();
     LoadQuoteFile(window, seed);
     loads.push_back(Seconds(start));
@@ -91,7 +92,6 @@ TLoad TimeMiddleLoad(const char* path, int repeat, bool withCat) {
     FreeLineLists();
   }
   load.Load = TTimes(loads);
-  if (withCat) load.Cat = TTimes(cats);
   load.Index = window.RecordIndex;
   load.Count = window.RecordCount;
   return load;
@@ -123,7 +123,7 @@ double TimeCat(const char* path) {
   return RunChild({"cat", path}, &s) < 0 ? -1 : s;
 }
 
-long ProbeRss(const char* self, const char* path) {
+long ProbeRss(const char* self, const char* path, const char* charset) {
   // The child prints its own figure: that of the load, not of the spawn.
   int pipefd[2];
   if (pipe(pipefd) != 0) return -1;
@@ -131,8 +131,8 @@ long ProbeRss(const char* self, const char* path) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  std::string a0 = self, a1 = "rss", a2 = path;
-  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  std::string a0 = self, a1 = "rss", a2 = path, a3 = charset;
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
   pid_t pid;
   const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -150,23 +150,51 @@ long long FileSize(const char* path) {
   return stat(path, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+double Median(std::vector<double> v) { return TTimes(std::move(v)).Median; }
+
+// One load of the middle record under `charset`, in seconds.
+double TimeLoad(TCharset charset, std::uint64_t seed, TQuoteRecord& window) {
+  Charset = charset;
+  const auto start = TClock::now();
+  LoadQuoteFile(window, seed);
+  const double s = Seconds(start);
+  FreeLineLists();
+  Charset = TCharset::Auto;
+  return s;
+}
+
+constexpr double AutoTarget = 1.25, Cp1252Target = 1.10;
+constexpr long RssTarget = 16 * 1024;  // KiB
+
 int Compare(const char* self, const char* big, const char* small, int repeat) {
-  const TLoad load = TimeMiddleLoad(big, repeat, true);
-  const double cat = load.Cat.Best;
-  const long rssSmall = ProbeRss(self, small);
-  const long rssBig = ProbeRss(self, big);
-  std::printf("quote file                 %s (%.1f MB, %lld records)\n", big, FileSize(big) / 1e6,
-              static_cast<long long>(load.Count));
-  std::printf("cat FILE > /dev/null       %8.3f s   (best of %d; median %.3f s)\n", cat, repeat, load.Cat.Median);
-  std::printf("load record %lld of %lld   %8.3f s   (best of %d; median %.3f s; %zu lines)\n",
-              static_cast<long long>(load.Index + 1), static_cast<long long>(load.Count), load.Load.Best, repeat,
-              load.Load.Median, load.Lines);
-  std::printf("ratio load / cat           %8.2f      (target: at most 2.00; of the medians %.2f)\n",
-              load.Load.Best / cat, load.Load.Median / load.Cat.Median);
-  std::printf("peak memory, 10 KB file    %8ld KiB\n", rssSmall);
-  std::printf("peak memory, big file      %8ld KiB   (%+ld KiB; target: under +1024)\n", rssBig,
-              rssBig - rssSmall);
-  const bool ok = cat > 0 && load.Load.Best <= 2 * cat && rssSmall > 0 && rssBig - rssSmall < 1024;
+  UseQuoteFile(big);
+  TQuoteRecord window;
+  LoadQuoteFile(window, 0);  // learns the count; also warms the cache
+  FreeLineLists();
+  const std::uint64_t seed = MiddleSeed(window.RecordCount);
+  std::vector<double> cats, autos, cp1252s, autoRatios, cp1252Ratios;
+  for (int i = 0; i < std::max(repeat, 1); ++i) {
+    cats.push_back(TimeCat(big));
+    autos.push_back(TimeLoad(TCharset::Auto, seed, window));
+    cp1252s.push_back(TimeLoad(TCharset::Cp1252, seed, window));
+    autoRatios.push_back(autos.back() / cats.back());
+    cp1252Ratios.push_back(cp1252s.back() / cats.back());
+  }
+  const long rssSmall = ProbeRss(self, small, "auto");
+  const long rssAuto = ProbeRss(self, big, "auto");
+  const long rssCp1252 = ProbeRss(self, big, "CP1252");
+  const double autoRatio = Median(autoRatios), cp1252Ratio = Median(cp1252Ratios);
+  std::printf("quote file                 %s (%.1f MB, %lld records; record %lld drawn)\n", big, FileSize(big) / 1e6,
+              static_cast<long long>(window.RecordCount), static_cast<long long>(window.RecordIndex + 1));
+  std::printf("cat FILE > /dev/null       %8.3f s   (median of %d)\n", Median(cats), repeat);
+  std::printf("load, Charset=auto         %8.3f s   ratio to cat %5.2f (target: at most %.2f)\n", Median(autos),
+              autoRatio, AutoTarget);
+  std::printf("load, Charset=CP1252       %8.3f s   ratio to cat %5.2f (target: at most %.2f)\n", Median(cp1252s),
+              cp1252Ratio, Cp1252Target);
+  std::printf("peak memory, auto/CP1252   %8ld / %ld KiB (target: at most %ld; a 10 KB file: %ld)\n", rssAuto,
+              rssCp1252, RssTarget, rssSmall);
+  const bool ok = autoRatio <= AutoTarget && cp1252Ratio <= Cp1252Target && rssAuto > 0 && rssAuto <= RssTarget &&
+                  rssCp1252 > 0 && rssCp1252 <= RssTarget;
   std::printf("targets                    %s\n", ok ? "met" : "NOT MET");
   return 0;
 }
@@ -202,7 +230,7 @@ int main(int argc, char** argv) {
   if (mode == "compare" && argc >= 4)
     return Compare(argv[0], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 5);
   if (mode == "load" && argc >= 3) {
-    const TLoad load = TimeMiddleLoad(argv[2], argc > 3 ? std::atoi(argv[3]) : 5, false);
+    const TLoad load = TimeMiddleLoad(argv[2], argc > 3 ? std::atoi(argv[3]) : 5);
     std::printf("record %lld of %lld: best %.4f s, median %.4f s\n", static_cast<long long>(load.Index + 1),
                 static_cast<long long>(load.Count), load.Load.Best, load.Load.Median);
     return 0;
@@ -215,6 +243,7 @@ int main(int argc, char** argv) {
     return TimeIndexedDraws(argv[2], argv[3], argc > 6 ? std::atoi(argv[6]) : 20);
   }
   if (mode == "rss" && argc >= 3) {
+    if (argc > 3) Charset = CharsetFromText(argv[3]);
     // The load runs in a child forked from this freshly started process, and the figure is the
     // child's own peak: a process keeps the peak of whatever it was before it started this
     // program, so reading our own would show the spawning process's memory.
@@ -235,7 +264,7 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", usage.ru_maxrss);
     return 0;
   }
-  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE | indexed FILE CACHE [REPEAT] | fitting FILE CACHE LINES COLUMNS [REPEAT]\n",
+  std::fprintf(stderr, "usage: %s compare BIG SMALL [REPEAT] | load FILE [REPEAT] | rss FILE [CHARSET] | indexed FILE CACHE [REPEAT] | fitting FILE CACHE LINES COLUMNS [REPEAT]\n",
                argv[0]);
   return 2;
 }

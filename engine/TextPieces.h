@@ -20,7 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
+
+#include "engine/ReadAhead.h"
 
 #include "engine/ReadLimit.h"
 
@@ -183,6 +184,8 @@ public:
   bool SeekTo(const TScanPoint& point);
 
 private:
+  TRecordTally ScanSeparatorsOnce(std::int64_t limit, TScanPointSink* points);
+  void ReadAhead();
   bool Refill();      // reads the next block as it is on the file
   void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
@@ -200,11 +203,8 @@ private:
   int Fd;
   std::size_t BlockSize;
   TRecordFormat RecordFormat;
-  // Page-aligned: the kernel copies into it a little faster.
-  struct TPageFree {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
-  };
-  std::unique_ptr<char[], TPageFree> Buf;
+  TReadAhead::TBuffer Buf;
+  std::unique_ptr<TReadAhead> Ahead;  // while a count reads the file through
   std::size_t Pos = 0;           // next unread byte of the block
   std::size_t End = 0;           // end of the block's data
   std::int64_t BlockOffset = 0;  // file offset of the block

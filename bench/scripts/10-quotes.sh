@@ -1,9 +1,11 @@
 #!/bin/sh
-# Loading one quote record from a large quote file, side by side in one run with reading the
-# same file through cat (target: at most 2x), and the peak memory of that load against a
-# 10 KB file's (target: under 1 MiB more); for a file with LF line ends and one with CR LF.
+# Loading one quote record from a large quote file, a first scan without a quote index, side
+# by side in one run with reading the same file through cat: under Charset=auto (target: at
+# most 1.25x) and Charset=CP1252 (target: at most 1.1x), each the median of the turns' own
+# ratios, with the peak memory of each load (target: at most 16 MiB); for "~" records with LF
+# and with CR LF line ends, "%" records, and records of dense Cyrillic and CJK UTF-8.
 #   bench/scripts/10-quotes.sh BUILD
-# ZUB_BENCH_QUOTE_BYTES sets the size (default 1 GB); ZUB_BENCH_REPEAT the runs (default 5).
+# ZUB_BENCH_QUOTE_BYTES sets the size (default 1 GB); ZUB_BENCH_REPEAT the turns (default 5).
 # Generated files are kept under BUILD/bench-data and reused.
 # When fortune and strfile are installed, fortune is timed on the same records in its own
 # format as a yardstick; ZUB_BENCH_FORTUNE=0 leaves it out.
@@ -35,11 +37,14 @@ generate() {  # OUTPUT OPTIONS...
 }
 
 status=0
-for ends in lf crlf; do
-  big="$DATA/quotes-$BYTES-$ends.txt"
-  if [ "$ends" = crlf ]; then generate "$big" --crlf; else generate "$big"; fi
+for kind in lf crlf percent cyrillic cjk; do
+  big="$DATA/quotes-$BYTES-$kind.txt"
+  case "$kind" in
+    lf) generate "$big" ;;
+    *) generate "$big" "--$kind" ;;
+  esac
   cat "$big" > /dev/null  # into the page cache
-  echo "== quotes: $ends line ends =="
+  echo "== quotes: $kind =="
   out=$("$TIMER" compare "$big" "$SMALL" "$REPEAT")
   echo "$out"
   echo "$out" | grep -q 'targets *met' || status=1
