@@ -138,6 +138,12 @@ HWY_INLINE void CountPercents(D d, const std::uint8_t* p, M starts, std::int64_t
   closings += static_cast<std::int64_t>(hn::CountTrue(d, hn::AndNot(previous, sep)));
 }
 
+// The sum of a vector's byte lanes.
+HWY_INLINE std::int64_t SumOfLanes(V v) {
+  const hn::Repartition<std::uint64_t, D> d64;
+  return static_cast<std::int64_t>(hn::GetLane(hn::SumOfLanes(d64, hn::SumsOf8(v))));
+}
+
 // The offset in the vector of the `nth` (from 1) true lane of `m`.
 HWY_INLINE std::size_t NthTrue(D d, M m, std::int64_t nth) {
   std::uint8_t bits[8] = {};
@@ -160,6 +166,8 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
   const V firstHigh = hn::LoadDup128(d, FirstHigh), firstLow = hn::LoadDup128(d, FirstLow),
           secondHigh = hn::LoadDup128(d, SecondHigh);
   V raw = hn::Zero(d), faults = hn::Zero(d), high = hn::Zero(d);
+  V tildeCounts = hn::Zero(d);  // per lane, of the last `counted` chunks
+  unsigned counted = 0;
   std::int64_t tildes = 0, percents = 0, closings = 0, remaining = limit;
   unsigned run = 0;           // chunks in a row without a line feed
   std::size_t measured = 0;   // end of the last line measured
@@ -178,12 +186,27 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
         tp = textStage + Behind;
       }
     }
-    V lfs = hn::Zero(d), chunkHigh = hn::Zero(d);
+    V lfs = hn::Zero(d);
+    // The UTF-8 check looks at a chunk only when it or the bytes before it hold bytes above
+    // 0x7F: ASCII after ASCII is always valid.
+    bool check = false;
+    if (Text) {
+      V chunkHigh = hn::LoadU(d, tp - 3);
+      for (std::size_t k = 0; k < Chunk; k += lanes) chunkHigh = hn::Or(chunkHigh, hn::LoadU(d, tp + k));
+      check = !hn::AllFalse(d, hn::TestBit(chunkHigh, top));
+      high = hn::Or(high, chunkHigh);
+    }
     for (std::size_t k = 0; k < Chunk; k += lanes) {
       const V v = hn::LoadU(d, pp + k);
       const M isLf = hn::Eq(v, lf);
       lfs = hn::Or(lfs, hn::VecFromMask(d, isLf));
-      if (Text) chunkHigh = hn::Or(chunkHigh, v);
+      if (Text && check) {
+        const V t = hn::LoadU(d, tp + k);
+        V f = Utf8Faults(d, t, hn::LoadU(d, tp + k - 1), hn::LoadU(d, tp + k - 2), hn::LoadU(d, tp + k - 3), firstHigh,
+                         firstLow, secondHigh);
+        if (staged) f = hn::IfThenElseZero(Valid(d, k, valid), f);
+        faults = hn::Or(faults, f);
+      }
       if (!Pieces) {
         raw = hn::Or(raw, hn::VecFromMask(d, hn::Eq(v, ctrlZ)));
         continue;
@@ -195,31 +218,28 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
       raw = hn::Or(raw, hn::VecFromMask(d, bad));
       const M tildeStarts = hn::And(hn::Eq(v, tilde), afterLf);
       M percentStarts = hn::And(hn::Eq(v, pct), afterLf);
-      const auto count = static_cast<std::int64_t>(hn::CountTrue(d, tildeStarts));
-      if (Limited && count >= remaining) {
-        const std::size_t at = NthTrue(d, tildeStarts, remaining);
-        percentStarts = hn::And(percentStarts, hn::FirstN(d, at));
-        if (!hn::AllFalse(d, percentStarts)) CountPercents(d, pp + k, percentStarts, percents, closings);
-        found.Stop = static_cast<std::ptrdiff_t>(off + k + at);
-        tildes += remaining;
-        break;
+      if (Limited) {
+        const auto count = static_cast<std::int64_t>(hn::CountTrue(d, tildeStarts));
+        if (count >= remaining) {
+          const std::size_t at = NthTrue(d, tildeStarts, remaining);
+          percentStarts = hn::And(percentStarts, hn::FirstN(d, at));
+          if (!hn::AllFalse(d, percentStarts)) CountPercents(d, pp + k, percentStarts, percents, closings);
+          found.Stop = static_cast<std::ptrdiff_t>(off + k + at);
+          tildes += remaining;
+          break;
+        }
+        remaining -= count;
+        tildes += count;
+      } else {
+        tildeCounts = hn::Sub(tildeCounts, hn::VecFromMask(d, tildeStarts));
       }
-      remaining -= count;
-      tildes += count;
       if (!hn::AllFalse(d, percentStarts)) CountPercents(d, pp + k, percentStarts, percents, closings);
     }
     if (Limited && found.Stop >= 0) break;
-    if (Text) {
-      const bool before = ((tp[-1] | tp[-2] | tp[-3]) & 0x80) != 0;
-      if (before || !hn::AllFalse(d, hn::TestBit(chunkHigh, top))) {
-        for (std::size_t k = 0; k < Chunk; k += lanes) {
-          V f = Utf8Faults(d, hn::LoadU(d, tp + k), hn::LoadU(d, tp + k - 1), hn::LoadU(d, tp + k - 2),
-                           hn::LoadU(d, tp + k - 3), firstHigh, firstLow, secondHigh);
-          if (staged) f = hn::IfThenElseZero(Valid(d, k, valid), f);
-          faults = hn::Or(faults, f);
-        }
-        high = hn::Or(high, chunkHigh);
-      }
+    if (!Limited && ++counted == 255 / (Chunk / lanes)) {  // before a lane's count can wrap
+      tildes += SumOfLanes(tildeCounts);
+      tildeCounts = hn::Zero(d);
+      counted = 0;
     }
     if (!hn::AllFalse(d, hn::MaskFromVec(lfs))) {
       run = 0;
@@ -227,6 +247,7 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
       measured = MeasureLine(s, n, off + Chunk - 3 * Chunk, line0, found);
     }
   }
+  if (!Limited) tildes += SumOfLanes(tildeCounts);
   found.Tildes = tildes;
   found.Percents = percents;
   found.Closings = closings;

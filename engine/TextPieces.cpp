@@ -160,12 +160,12 @@ std::size_t TPieceReader::NextPiece(char* piece) {
   return length;
 }
 
-// A count of the rest of a regular file longer than a few blocks reads its blocks ahead on a
-// thread of their own, up to the size the file has (or had when opened, if less); past it, or
-// when no thread can be had, the reads are those of any other scan.
+// A count of the rest of a regular file longer than a few blocks (of at least a page) reads its
+// blocks ahead on a thread of their own, up to the size the file has (or had when opened, if
+// less); past it, or when no thread can be had, the reads are those of any other scan.
 void TPieceReader::ReadAhead() {
   struct stat st;
-  if (fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (BlockSize < 4096 || fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
   const std::int64_t end = std::min<std::int64_t>(st.st_size, Limit ? Limit->Size : st.st_size);
   if (end - NextOffset < 4 * static_cast<std::int64_t>(BlockSize)) return;
   try {

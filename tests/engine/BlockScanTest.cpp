@@ -132,6 +132,23 @@ TEST_P(BlockScan, AgreesWithThePlainReaderAtEveryEdge) {
   }
 }
 
+// Separators at every second byte of a whole block: each lane of the counts at its fullest.
+TEST_P(BlockScan, CountsSeparatorsAtEveryOtherByte) {
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += "~\n";
+  for (const char* separator : {"~\n", "%\n"}) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += std::string("x\n") + separator;
+    for (const std::string& input : {bytes, data}) {
+      const TBlockScan scan = ScanBlock(input.data(), input.size(), false, std::numeric_limits<std::int64_t>::max(), nullptr);
+      const TReferenceTally tally = ReferenceTally(ReferencePieces(input));
+      EXPECT_EQ(scan.Tildes, tally.Tildes);
+      EXPECT_EQ(scan.Percents, tally.Percents);
+      EXPECT_EQ(scan.Closings, tally.Closings);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Instructions, BlockScan, EachInstructionSet, InstructionSetName);
 
 }  // namespace
