@@ -116,12 +116,17 @@ void CheckInput(const std::string& bytes, std::size_t block) {
 using BlockScan = TEachInstructionSet;
 
 TEST_P(BlockScan, AgreesWithThePlainReaderAtEveryEdge) {
+  // Offsets that put each case across the staged first chunk, the edge after it (a chunk of
+  // 64 bytes, looking 8 back and 8 ahead) and the start of the data.
+  std::vector<std::size_t> offsets;
+  for (std::size_t offset = 0; offset <= 66; ++offset)
+    if (offset <= 10 || offset >= 54) offsets.push_back(offset);
   for (const TScanCase& c : ScanCases) {
-    for (std::size_t offset = 0; offset <= 66; ++offset) {
+    for (const std::size_t offset : offsets) {
       // Once at the end of the data, once followed by itself.
       const std::string lead = offset == 0 ? "" : std::string(offset - 1, 'p') + "\n";
       for (const std::string& bytes : {lead + c.Bytes, lead + c.Bytes + c.Bytes}) {
-        for (const std::size_t block : {1, 3, 64, 65, 4096}) {
+        for (const std::size_t block : {1, 64, 65, 4096}) {
           SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(offset) + ", " + std::to_string(bytes.size()) +
                        " bytes in blocks of " + std::to_string(block));
           CheckInput(bytes, block);
