@@ -1,7 +1,6 @@
 // Text-mode reading of the data files, cut into pieces of at most 255 characters.
 #include "engine/TextPieces.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "engine/BlockScan.h"
 #include "engine/TextCharset.h"
@@ -82,18 +80,13 @@ const TScanPoint* TScanPoints::Before(TRecordFormat format, std::int64_t event) 
 
 TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
     : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), RecordFormat(format),
-      Buf(TReadAhead::NewBuffer(BlockSize)) {}
+      Buf(static_cast<char*>(::operator new[](BlockSize, std::align_val_t{4096}))) {}
 
 bool TPieceReader::Refill() {
   Pos = End = Looked = 0;
   Raw = false;
   if (Ended) return false;
-  ssize_t n = Ahead ? Ahead->Next(Buf) : 0;
-  if (Ahead && n == 0) {  // its part is read: on from there as any other read
-    Ahead.reset();
-    if (::lseek(Fd, NextOffset, SEEK_SET) != NextOffset) n = -1;
-  }
-  if (!Ahead && n == 0) n = Limit && !Limit->Allows(NextOffset) ? -1 : ReadSome(Fd, Buf.get(), BlockSize);
+  const ssize_t n = Limit && !Limit->Allows(NextOffset) ? -1 : ReadSome(Fd, Buf.get(), BlockSize);
   if (n <= 0) {  // end of file; a read error ends the data the same way
     Ended = true;
     Failed = Failed || n < 0;
@@ -160,31 +153,7 @@ std::size_t TPieceReader::NextPiece(char* piece) {
   return length;
 }
 
-// A count of the rest of a regular file longer than a few blocks (of at least a page) reads its
-// blocks ahead on a thread of their own, up to the size the file has (or had when opened, if
-// less); past it, or when no thread can be had, the reads are those of any other scan.
-void TPieceReader::ReadAhead() {
-  struct stat st;
-  if (BlockSize < 4096 || fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::int64_t end = std::min<std::int64_t>(st.st_size, Limit ? Limit->Size : st.st_size);
-  if (end - NextOffset < 4 * static_cast<std::int64_t>(BlockSize)) return;
-  try {
-    Ahead = std::make_unique<TReadAhead>(Fd, NextOffset, end, BlockSize);
-  } catch (const std::system_error&) {
-  }
-}
-
 TRecordTally TPieceReader::ScanSeparators(std::int64_t limit, TScanPointSink* points) {
-  if (limit == std::numeric_limits<std::int64_t>::max() && !Ended) {
-    ReadAhead();
-    const TRecordTally scan = ScanSeparatorsOnce(limit, points);
-    Ahead.reset();  // the file's own offset is where the count began; the data has ended
-    return scan;
-  }
-  return ScanSeparatorsOnce(limit, points);
-}
-
-TRecordTally TPieceReader::ScanSeparatorsOnce(std::int64_t limit, TScanPointSink* points) {
   TRecordTally scan = Resume.Tally;
   std::size_t carry = Resume.Carry;    // bytes of a piece begun in an earlier block
   unsigned char first = Resume.First;  // that piece's first character

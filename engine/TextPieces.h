@@ -20,8 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include "engine/ReadAhead.h"
+#include <new>
 
 #include "engine/ReadLimit.h"
 
@@ -184,8 +183,6 @@ public:
   bool SeekTo(const TScanPoint& point);
 
 private:
-  TRecordTally ScanSeparatorsOnce(std::int64_t limit, TScanPointSink* points);
-  void ReadAhead();
   bool Refill();      // reads the next block as it is on the file
   void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
@@ -203,8 +200,11 @@ private:
   int Fd;
   std::size_t BlockSize;
   TRecordFormat RecordFormat;
-  TReadAhead::TBuffer Buf;
-  std::unique_ptr<TReadAhead> Ahead;  // while a count reads the file through
+  // Page-aligned: the kernel copies into it a little faster.
+  struct TPageFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+  };
+  std::unique_ptr<char[], TPageFree> Buf;
   std::size_t Pos = 0;           // next unread byte of the block
   std::size_t End = 0;           // end of the block's data
   std::int64_t BlockOffset = 0;  // file offset of the block
