@@ -42,7 +42,7 @@ clean:
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: demo install package
+.PHONY: demo install uninstall package
 
 # Builds, copies the example files to BUILD/demo, runs "zub AUTO" there and prints the
 # signature it wrote. With a display the report is a box to dismiss; without one it is
@@ -65,6 +65,17 @@ install:
 	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# Removes what `make install` put, file by file as CMake's install_manifest.txt lists it (with
+# the same DESTDIR), and then the directories of ZUB's own it leaves empty; nothing else.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: no $(BUILD)/install_manifest.txt (nothing was installed from $(BUILD))"; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$(DESTDIR)$$f" ] || [ -L "$(DESTDIR)$$f" ]; then rm -f -- "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; fi; \
+	done <$(BUILD)/install_manifest.txt
+	@for d in lib/zub lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo none)/zub share/zub/examples share/zub share/doc/zub share/doc/zub-gui; do \
+	  rmdir -- "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
+	done
 
 # Debian packages build/zub_*.deb and build/zub-gui_*.deb, from a build tree of their own
 # (BUILD/package): installed under /usr, with Debian's hardening flags, and with no path of

@@ -2,6 +2,7 @@
 // run mode), closing and destruction.
 #include "app/ZUBWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -98,11 +99,20 @@ void TZUBWindow::ConfigureFirstRun() {
     std::fputs(ProgramLines(FirstRunWithoutDisplayText).c_str(), stderr);
     return;
   }
-  MessageBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
+  const std::string welcome = std::string("Please configure ZUB ...") + "\n\n" + FilesDirectoryText();
+  MessageBox(welcome.c_str(), "WELCOME TO ZUB", MB_OK);
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
-  if (dialog->Execute() != IDOK || !SettingsFileExists())
+  if (dialog->Execute() != IDOK || !SettingsFileExists()) {
     MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
+    return;
+  }
+  // The new settings file gets a preview font that reads well on this screen: a cell of 13
+  // pixels at 96 dots per inch, more on a denser screen.
+  const int dpi = app ? app->ScreenDpi() : 96;
+  SaveFontSettings(FontNameKey.DefaultText, FirstFontCellHeight(dpi));
 }
+
+int FirstFontCellHeight(int dpi) { return (FirstFontCell * std::max(dpi, 1) + 48) / 96; }
 
 // A start-up that stopped early leaves the window to the user. When no user can see it, an
 // automatic run has nobody to wait for: its message has said what is wrong, and it ends with

@@ -18,6 +18,11 @@ inline constexpr const char* QuoteTooLargeText = "Quote too large (more than 4 M
 inline constexpr const char* FirstRunWithoutDisplayText =
     "WELCOME TO ZUB: Please configure ZUB ... (the options dialog needs a display; the default settings are used)";
 
+// The preview font's cell height that a first start writes to the new settings file: 13 pixels
+// at 96 dots per inch, scaled with the screen's.
+inline constexpr int FirstFontCell = 13;
+int FirstFontCellHeight(int dpi);
+
 class TZUBWindow : public TFrameWindow, public TQuoteRecord {
 public:
   TZUBWindow(TWindow* parent, const char* title);

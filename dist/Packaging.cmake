@@ -40,7 +40,7 @@ set(CPACK_DEBIAN_GUI_PACKAGE_SECTION mail)
 # a Wayland session (today's GNOME and KDE desktops run one, so the window needs it there), and
 # the Liberation faces that stand in for "Courier" and "MS Sans Serif".
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "zub (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), qt6-wayland")
-set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "fonts-liberation")
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils")
 set(CPACK_DEBIAN_GUI_DESCRIPTION "signature composer for mail and news - desktop window
 ZUB composes signatures for e-mail and news articles: every line of an
 address file and one quote drawn at random from a quote file, framed

@@ -35,6 +35,8 @@ TFrameWindow* TApplication::SetMainWindow(TFrameWindow* window) {
 
 bool TApplication::CanShowWindows() const { return Layer::Backend().Shows(); }
 
+int TApplication::ScreenDpi() const { return Layer::Backend().ScreenDpi(); }
+
 int TApplication::Run() {
   CurrentApplication = this;
   if (!MainWindow) InitMainWindow();

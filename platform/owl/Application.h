@@ -45,6 +45,8 @@ public:
   // Whether a user can see the program's windows: false when nothing can be shown (the
   // console backend). Asking chooses the backend if nothing has chosen it yet.
   bool CanShowWindows() const;
+  // Dots per inch of the screen, as text is sized for it; 96 where nothing can be shown.
+  int ScreenDpi() const;
 
   void SetExitStatus(int status) { ExitStatus = status; }
   int GetExitStatus() const { return ExitStatus; }

@@ -80,6 +80,8 @@ class TBackend {
 public:
   virtual ~TBackend() = default;
   virtual bool Shows() const = 0;  // false for the console backend
+  // Dots per inch of the screen windows appear on, as text is sized for it (96 for none).
+  virtual int ScreenDpi() const { return 96; }
 
   // Frame windows.
   virtual bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) = 0;

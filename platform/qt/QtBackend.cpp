@@ -11,6 +11,7 @@
 #include "qt/QtTextView.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFont>
 #include <QDir>
 #include <QLibraryInfo>
@@ -27,6 +28,7 @@
 #include <new>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +95,47 @@ bool PlatformPluginInstalled(const QString& platform) {
   return false;
 }
 
+// Standard error led into a pipe for as long as it lives; Take gives what was written there,
+// on one line, and puts standard error back.
+class TStderrCapture {
+public:
+  TStderrCapture() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    Saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (Saved < 0 || ::dup2(fds[1], STDERR_FILENO) < 0) {
+      ::close(fds[0]);
+      if (Saved >= 0) ::close(Saved);
+      Saved = -1;
+    } else {
+      Read = fds[0];
+    }
+    ::close(fds[1]);
+  }
+  ~TStderrCapture() { Take(); }
+  TStderrCapture(const TStderrCapture&) = delete;
+  TStderrCapture& operator=(const TStderrCapture&) = delete;
+
+  std::string Take() {
+    if (Saved < 0) return {};
+    ::dup2(Saved, STDERR_FILENO);
+    ::close(Saved);
+    Saved = -1;
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while (text.size() < 4096 && (n = ::read(Read, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(Read);
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+private:
+  int Saved = -1, Read = -1;
+};
+
 // Whether the X server lets us in, asked as Qt's X plugin will ask it (through libxcb, which
 // that plugin links): a server that answers on its socket may still refuse the connection
 // (no authorisation), and Qt would then abort the process instead of returning.
@@ -110,8 +153,12 @@ bool XServerAccepts(std::string& why) {
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
+  // libxcb writes a refusing server's reason straight to standard error; it is taken into our
+  // own line instead.
+  TStderrCapture capture;
   void* connection = connectX(nullptr, nullptr);
   const int error = hasError(connection);
+  const std::string reason = capture.Take();
   ::sigaction(SIGPIPE, &previous, nullptr);
   // A connection that got in is kept for the run: an X server whose only client leaves
   // resets itself, and the toolkit's own connection would meet it in the middle of that.
@@ -124,7 +171,7 @@ bool XServerAccepts(std::string& why) {
   disconnectX(connection);  // also frees a connection that failed
   const char* display = std::getenv("DISPLAY");
   why = std::string("the X server at DISPLAY=") + (display ? display : "") + " refuses the connection (xcb error " +
-        std::to_string(error) + ")";
+        std::to_string(error) + (reason.empty() ? "" : ": " + reason) + ")";
   return false;
 }
 
@@ -401,4 +448,9 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   static TQtBackend backend(*host);
   return &backend;
+}
+
+int TQtBackend::ScreenDpi() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
 }

@@ -23,6 +23,7 @@ public:
   explicit TQtBackend(TBackendHost& host) : Host(host) {}
 
   bool Shows() const override { return true; }
+  int ScreenDpi() const override;
 
   bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) override;
   void ShowFrame(TFrameWindow& frame) override;

@@ -200,8 +200,15 @@ void TQtDC::SelectObject(const TFont& font) {
   HaveFacts = false;
 }
 
+// The family alone: where fontconfig knows a family from two foundries Qt names it with its
+// foundry ("Nimbus Mono PS [urw]"), a name no other font system knows.
 int TQtDC::GetTextFace(int count, char* facename) const {
-  return CopyText(ToAnsi(QFontInfo(Painter.font()).family()), facename, count);
+  QString family = QFontInfo(Painter.font()).family();
+  if (family.endsWith(u']')) {
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    if (open > 0) family.truncate(open);
+  }
+  return CopyText(ToAnsi(family), facename, count);
 }
 
 TQtImageDC::TQtImageDC(int width, int height, const QFont& font)

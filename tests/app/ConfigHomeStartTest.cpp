@@ -14,7 +14,10 @@ TEST(ConfigHomeStart, FirstStartConfirmedAsItOpensShowsASignature) {
   std::string why;
   ASSERT_TRUE(EnterConfigHome(dir / "config/zub", ZUB_EXAMPLES_DIR "/ZUBDATA.TXT", why)) << why;
   ModalScript script;
-  script.ExpectBox("Please configure ZUB ...", "WELCOME TO ZUB", MB_OK);
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    // The welcome names the desktop's home of the files.
+    EXPECT_EQ(m.Text, "Please configure ZUB ...\n\nFiles in " + (dir / "config/zub"));
+  }).PressOk();
   script.Expect(TModalKind::Dialog).Do([](const TModalInfo& m) {
     ASSERT_NE(m.Dialog, nullptr);
     EXPECT_STREQ(m.Dialog->GetResId(), "OPTDIALOG");

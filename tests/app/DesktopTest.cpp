@@ -185,7 +185,9 @@ TEST(PreviewFont, OpensOnTheFaceInUseSoThatOnlyTheSizeChanges) {
   });
   EXPECT_EQ(status, 0);
   const std::string ini = dir.Read("ZUB.INI");
-  EXPECT_EQ(SettingLine(ini, "FontName"), "FontName=" + real.toStdString());
+  // The family alone, without the foundry Qt adds where two foundries make it ("[urw]").
+  const QString family = real.endsWith(u']') ? real.left(real.lastIndexOf(QStringLiteral(" ["))) : real;
+  EXPECT_EQ(SettingLine(ini, "FontName"), "FontName=" + family.toStdString());
   EXPECT_EQ(SettingLine(ini, "FontSize"), "FontSize=-19");
 }
 

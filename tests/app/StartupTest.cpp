@@ -11,7 +11,14 @@
 
 namespace {
 
-constexpr const char* Welcome = "Please configure ZUB ...";
+// The welcome, and the line after it naming the directory the files live in.
+void ExpectWelcome(ModalScript& script) {
+  script.Expect(TModalKind::MessageBox, [](const TModalInfo& m) {
+    EXPECT_EQ(m.Text, "Please configure ZUB ...\n\nFiles in " + std::string(StartupDirectory.Path));
+    EXPECT_EQ(m.Title, "WELCOME TO ZUB");
+    EXPECT_EQ(m.Flags, static_cast<UINT>(MB_OK));
+  }).PressOk();
+}
 constexpr const char* Warning = "Sorry, you dont have created\na valid configuration!";
 // The start-up's messages, each followed by the file and the reason its load found.
 constexpr const char* NoAddress = "Cant find address file,\nPlease check configuration\nZUBADR.TXT: No such file or directory";
@@ -29,7 +36,7 @@ void ExpectOptionsDialog(ModalScript& script, int button) {
 TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
   TProgramDir dir;
   ModalScript script;
-  script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
+  ExpectWelcome(script);
   ExpectOptionsDialog(script, IDCANCEL);
   script.ExpectBox(Warning, "WARNING", MB_ICONSTOP);
   script.ExpectBox(NoAddress, "ZUB Startup", MB_ICONSTOP);
@@ -49,16 +56,28 @@ TEST(Startup, FirstRunCancelledWarnsThenStopsAtTheMissingAddressFile) {
   EXPECT_FALSE(dir.Exists("ZUB.INI"));
 }
 
+// The first start's preview font: a 13-pixel cell at 96 dots per inch, scaled with the screen.
+TEST(Startup, FirstFontCellScalesWithTheScreen) {
+  for (auto [dpi, cell] : {std::pair{96, 13}, {120, 16}, {144, 20}, {192, 26}, {72, 10}}) {
+    EXPECT_EQ(FirstFontCellHeight(dpi), cell) << dpi << " dpi";
+  }
+}
+
 TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
   TProgramDir dir;
   dir.WriteData();
   ModalScript script;
-  script.ExpectBox(Welcome, "WELCOME TO ZUB", MB_OK);
+  ExpectWelcome(script);
   ExpectOptionsDialog(script, IDC_OK);
 
   const int status = RunZub(RunInteractive, [&](TZUBWindow& w) {
     EXPECT_TRUE(dir.Exists("ZUB.INI"));
     ASSERT_NE(w.DisplayFont, nullptr);
+    // A readable preview font: a cell of 13 pixels on the offscreen platform's 96 dots per inch.
+    EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 13);
+    const std::string ini = dir.Read("ZUB.INI");
+    EXPECT_EQ(SettingLine(ini, "FontName"), "FontName=Courier");
+    EXPECT_EQ(SettingLine(ini, "FontSize"), "FontSize=13");
     ASSERT_NE(AddressLines, nullptr);
     EXPECT_STREQ(AddressLines->text(), "Elm Rd.");
     ASSERT_NE(QuoteLines, nullptr);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -66,7 +67,9 @@ TEST(Display, SilentRunWithSomethingToShowLoadsIt) {
 // server that refuses the client does.
 class RefusingXServer {
 public:
-  RefusingXServer() {
+  // With a reason, each connection is refused as an X server refuses it, naming the reason
+  // (libxcb writes that to standard error itself); without, it is closed at once.
+  explicit RefusingXServer(std::string reason = "") : Reason(std::move(reason)) {
     for (int n = 731; n < 800 && !Ok; ++n) {
       Fd = socket(AF_UNIX, SOCK_STREAM, 0);
       sockaddr_un addr{};
@@ -82,7 +85,10 @@ public:
         while (!Stop) {
           pollfd p{Fd, POLLIN, 0};
           if (poll(&p, 1, 50) == 1)
-            if (int client = accept(Fd, nullptr, nullptr); client >= 0) close(client);
+            if (int client = accept(Fd, nullptr, nullptr); client >= 0) {
+              if (!Reason.empty()) Refuse(client);
+              close(client);
+            }
         }
       });
   }
@@ -95,6 +101,20 @@ public:
   std::string Display;
 
 private:
+  // The connection setup's "failed" answer, little-endian as libxcb asks here.
+  void Refuse(int client) const {
+    char request[4096];
+    pollfd p{client, POLLIN, 0};
+    if (poll(&p, 1, 2000) == 1 && read(client, request, sizeof request) <= 0) return;
+    const std::size_t padded = (Reason.size() + 3) / 4 * 4;
+    std::string reply(8 + padded, '\0');
+    reply[1] = static_cast<char>(Reason.size());
+    reply[2] = 11;  // protocol 11.0
+    reply[6] = static_cast<char>(padded / 4);
+    reply.replace(8, Reason.size(), Reason);
+    if (write(client, reply.data(), reply.size()) < 0) return;
+  }
+  std::string Reason;
   int Fd = -1;
   std::atomic<bool> Stop{false};
   std::thread Refuser;
@@ -108,11 +128,14 @@ struct TBrokenDisplay {
 TEST(Display, ADisplayThatCannotBeOpenedNeverStopsTheAutomaticModes) {
   RefusingXServer refusing;
   ASSERT_TRUE(refusing.Ok);
+  RefusingXServer unauthorised("No protocol specified\n");
+  ASSERT_TRUE(unauthorised.Ok);
   const TBrokenDisplay broken[] = {
       {"stale WAYLAND_DISPLAY", {"WAYLAND_DISPLAY=wayland-gone"}},
       {"stale WAYLAND_DISPLAY, Wayland asked", {"WAYLAND_DISPLAY=wayland-gone", "QT_QPA_PLATFORM=wayland"}},
       {"platform plugin not installed", {"QT_QPA_PLATFORM=zub-no-such-platform"}},
       {"X server that refuses", {"DISPLAY=" + refusing.Display}},
+      {"X server that refuses with its reason", {"DISPLAY=" + unauthorised.Display}},
   };
   for (const TBrokenDisplay& display : broken) {
     SCOPED_TRACE(display.Name);
@@ -139,6 +162,10 @@ TEST(Display, ADisplayThatCannotBeOpenedNeverStopsTheAutomaticModes) {
     ASSERT_FALSE(r.Err.empty());
     EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
     EXPECT_EQ(r.Err.rfind("zub: ", 0), 0u) << r.Err;
+    // The server's reason, which libxcb would print on a line of its own, is in ours.
+    if (display.Env[0] == "DISPLAY=" + unauthorised.Display) {
+      EXPECT_NE(r.Err.find("No protocol specified)"), std::string::npos) << r.Err;
+    }
   }
 }
 

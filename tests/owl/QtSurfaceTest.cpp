@@ -6,6 +6,8 @@
 #include "qt/QtSurface.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -125,6 +127,27 @@ TEST(QtSurface, Utf8RunsStandWhereTheirCellsAre) {
     const TPainted runs = Paint({line}, CP_UTF8, TRect{});
     const QImage cells = ClusterByCluster(line);
     EXPECT_TRUE(runs.Image.copy(0, 0, 900, 60) == cells);
+  }
+}
+
+// A family fontconfig knows from two foundries is one Qt names with its foundry; the face the
+// surface reports (and the settings keep) is the family alone.
+TEST(QtSurface, TheFaceIsTheFamilyWithoutItsFoundry) {
+  App();
+  QStringList named;
+  for (const QString& family : QFontDatabase::families())
+    if (family.endsWith(u']') && family.contains(QStringLiteral(" ["))) named << family;
+  if (named.isEmpty()) GTEST_SKIP() << "no font family here is named with its foundry";
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (const QString& family : named.mid(0, 3)) {
+    painter.setFont(QFont(family));
+    TQtDC dc(painter);
+    char face[64] = "";
+    dc.GetTextFace(sizeof face, face);
+    const QString reported = QFontInfo(painter.font()).family();
+    SCOPED_TRACE(reported.toStdString());
+    EXPECT_EQ(std::string(face), reported.left(reported.lastIndexOf(QStringLiteral(" ["))).toStdString());
   }
 }
 

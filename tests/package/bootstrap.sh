@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripts/bootstrap as a user who is not root and has no sudo, on a machine that lacks every
 # package: it installs nothing, prints the apt-get line to run as root and fails; and each set
-# asks for what its command needs (make install: only what building needs).
+# asks for what its command needs (make install: only what building and the window need).
 # Usage: bootstrap.sh SOURCE_DIR
 set -eu
 src=$1
@@ -33,7 +33,7 @@ for set in build package ""; do
     echo " $line " | grep -q " $p " || fail "bootstrap $set does not ask for $p: $line"
   done
   case $set in
-    build) want_absent="dpkg-dev libgtest-dev lintian" want_present="" ;;
+    build) want_absent="dpkg-dev libgtest-dev lintian" want_present="qt6-wayland" ;;
     package) want_absent="libgtest-dev lintian" want_present="dpkg-dev" ;;
     *) want_absent="" want_present="dpkg-dev libgtest-dev lintian" ;;
   esac
