@@ -125,9 +125,8 @@ TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator,
 // the setting says every file is Windows-1252. The reader is back at the start after it.
 TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
   if (Charset == TCharset::Cp1252) return TTextKind::Ascii;
-  reader.Watch(&check);
-  while (reader.NextPiece(nullptr)) {
-  }
+  reader.Watch(&check);  // the separator scan's one pass looks at the text on its way
+  reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
   reader.Watch(nullptr);
   reader.Rewind();
   return check.Kind();
