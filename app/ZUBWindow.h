@@ -33,6 +33,7 @@ public:
   bool Find(TEventInfo& ev) override;
   bool CanClose() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  bool ReadableLines(UINT& codePage, const TTextLineSink& sink) const override;
 
   void CmExit();
   void CmPreviewFont();

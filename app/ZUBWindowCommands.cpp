@@ -12,6 +12,7 @@
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
 #include "engine/Signature.h"
+#include "engine/TextCharset.h"
 #include "owl/CommonDialogs.h"
 #include "owl/Cp1252.h"
 #include "owl/Dialog.h"
@@ -71,6 +72,14 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
   }
   SaveRequested = 0;
   ReportFirstPaint();
+}
+
+// What a screen reader reads of the preview: the rows Paint draws, from the same stream, the
+// marker and the record line included.
+bool TZUBWindow::ReadableLines(UINT& codePage, const TTextLineSink& sink) const {
+  codePage = SignatureIsUtf8() ? CP_UTF8 : CP_ACP;
+  ForEachPreviewLine(*this, [&](std::string_view text, TPreviewRow, int) { sink(text); });
+  return true;
 }
 
 // A save shows on the status line, never in the file: the path and the time, so that a second

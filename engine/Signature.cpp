@@ -279,6 +279,21 @@ std::string WideLineNote(int widest) {
          std::to_string(MailReaderColumns) + "]";
 }
 
+void ForEachPreviewLine(const TQuoteRecord& window, const TPreviewSink& sink) {
+  const bool utf8 = SignatureIsUtf8();
+  if (LeadingNL) sink(LeadingBlankMarker, TPreviewRow::Marker, -1);
+  int widest = 0;
+  ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
+    const int columns = TextColumns(line, utf8);
+    widest = std::max(widest, columns);
+    sink(line, TPreviewRow::Signature, columns);
+  });
+  sink("", TPreviewRow::Gap, 0);
+  sink(RecordLine(window), TPreviewRow::Record, -1);
+  if (const std::string none = NoneFitsLine(window); !none.empty()) sink(none, TPreviewRow::Note, -1);
+  if (const std::string note = WideLineNote(widest); !note.empty()) sink(note, TPreviewRow::Note, -1);
+}
+
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailure* why) {
   // A signature without its address or its quote would replace a whole one with an empty frame.
   TSignatureSave file(save && MissingBlock() == TMissingBlock::None, why);
@@ -286,27 +301,16 @@ bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailur
   const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
   const int x = Margin;
   int y = Margin;
-  auto draw = [&](std::string_view text) {
-    dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
-    y += lineHeight;
-  };
-
   // The surface learns the lines' text before the first is drawn; the marker and the record
   // line are ASCII, the same in either.
-  const bool utf8 = SignatureIsUtf8();
-  dc.SetTextCodePage(utf8 ? CP_UTF8 : CP_ACP);
-  if (LeadingNL) draw(LeadingBlankMarker);
-  int widest = 0;
-  ForEachSignatureLine(AddressLines, QuoteLines, BoxType, [&](std::string_view line) {
-    const int columns = TextColumns(line, utf8);
-    dc.TextOutColumns(x, y, line.data(), static_cast<int>(line.size()), columns);
+  dc.SetTextCodePage(SignatureIsUtf8() ? CP_UTF8 : CP_ACP);
+  ForEachPreviewLine(window, [&](std::string_view text, TPreviewRow row, int columns) {
+    if (row == TPreviewRow::Signature)
+      dc.TextOutColumns(x, y, text.data(), static_cast<int>(text.size()), columns);
+    else if (row != TPreviewRow::Gap)
+      dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
     y += lineHeight;
-    widest = std::max(widest, columns);
-    file.Add(line);
+    if (row == TPreviewRow::Signature) file.Add(text);
   });
-  y += lineHeight;
-  draw(RecordLine(window));
-  if (const std::string none = NoneFitsLine(window); !none.empty()) draw(none);
-  if (const std::string note = WideLineNote(widest); !note.empty()) draw(note);
   return file.Finish();
 }

@@ -51,6 +51,16 @@ TMissingBlock MissingBlock();
 // show without wrapping (80 columns); "" otherwise. Never written to the file.
 std::string WideLineNote(int widest);
 
+// The rows of the preview, in order: the leading-blank marker when LeadingNL is set, the
+// layout's lines of AddressLines, QuoteLines and BoxType, an empty row, the record line, and
+// the notes under it when there are any (no quote fits the limits, a line too wide). The rows are in the signature's text
+// (SignatureIsUtf8); each lasts only for its call, with its display columns where they were
+// counted (the layout's lines), else -1. What the window draws and what a screen reader reads
+// of it come from here.
+enum class TPreviewRow { Marker, Signature, Gap, Record, Note };
+using TPreviewSink = std::function<void(std::string_view text, TPreviewRow row, int columns)>;
+void ForEachPreviewLine(const TQuoteRecord& window, const TPreviewSink& sink);
+
 // The signature of AddressLines, QuoteLines and BoxType as a file holds it, one line at a time
 // with `lineEnd` after each: an empty line first when LeadingNL is set, then the layout's
 // lines. Each line is made once and handed on; none is kept.

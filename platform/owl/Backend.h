@@ -8,9 +8,11 @@
 #include "owl/ResourceTypes.h"
 #include "owl/TestHooks.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,9 @@ struct TFrameParams {
   const TAcceleratorTable* Accelerators = nullptr;
 };
 
+// Takes one line of a text shown; the bytes last only for the call.
+using TTextLineSink = std::function<void(std::string_view line)>;
+
 class TBackendHost {
 public:
   virtual ~TBackendHost() = default;
@@ -74,6 +79,9 @@ public:
   virtual void ModalOpened(const TModalInfo& info) = 0;
   // The icon resource `name` of `window`'s module (a dialog's icon control), or null.
   virtual const TIconResource* FindIcon(TWindow& window, const char* name) = 0;
+  // The lines of text `window` draws in its client area (TWindow::ReadableLines), for a
+  // screen reader; false when it draws none.
+  virtual bool ReadableLines(TWindow& window, UINT& codePage, const TTextLineSink& sink) = 0;
 };
 
 class TBackend {
@@ -82,6 +90,12 @@ public:
   virtual bool Shows() const = 0;  // false for the console backend
   // Dots per inch of the screen windows appear on, as text is sized for it (96 for none).
   virtual int ScreenDpi() const { return 96; }
+
+  // A command to `window` starts, and has ended: the text the window shows may change in
+  // between (a new quote, a layout chosen in a dialog the command runs). A backend that tells
+  // assistive technology of such changes compares before and after; the others do nothing.
+  virtual void CommandStarting(TWindow&) {}
+  virtual void CommandEnded(TWindow&) {}
 
   // Frame windows.
   virtual bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) = 0;

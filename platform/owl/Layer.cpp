@@ -87,6 +87,11 @@ public:
   const TIconResource* FindIcon(TWindow& window, const char* name) override {
     return window.GetModule()->FindIcon(name);
   }
+  bool ReadableLines(TWindow& window, UINT& codePage, const TTextLineSink& sink) override {
+    bool has = false;
+    GuardMemory([&] { has = window.ReadableLines(codePage, sink); });
+    return has;
+  }
   static void SetCreated(TWindow& window, bool created) {
     window.Created = created;
     if (!created) {
@@ -227,7 +232,14 @@ void ForgetWindow(TWindow& window) {
 
 bool RouteCommand(TWindow& window, int id) {
   TEventInfo ev(WM_COMMAND, id);
-  return window.Find(ev) && ev.Dispatch();
+  if (!window.Find(ev)) return false;
+  // The backend in use before the command is the one told after it (a command may be what
+  // first loads one).
+  TBackend* backend = Current;
+  if (backend) backend->CommandStarting(window);
+  const bool took = ev.Dispatch();
+  if (backend) backend->CommandEnded(window);
+  return took;
 }
 
 void TellShown(TFrameWindow& frame) {

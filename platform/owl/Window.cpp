@@ -50,6 +50,8 @@ void TWindow::SetupWindow() {
 
 void TWindow::Paint(TDC&, bool, TRect&) {}
 
+bool TWindow::ReadableLines(UINT&, const TTextLineSink&) const { return false; }
+
 void TWindow::CleanupWindow() {}
 
 bool TWindow::CanClose() {

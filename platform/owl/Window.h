@@ -47,6 +47,10 @@ public:
   // colour) and `rect` is the part to be painted (what was uncovered or scrolled into view, or
   // all of it). The base paints nothing.
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  // The text the window draws in its client area, for a screen reader: each line in order as
+  // shown, in `codePage` (set before the first line). False, and no line, when the window
+  // draws no text of its own (the base). It must draw nothing and change nothing.
+  virtual bool ReadableLines(UINT& codePage, const TTextLineSink& sink) const;
   // Runs when the window is about to be destroyed, while it is still shown (to keep what the
   // user left, its place and size say). The base does nothing.
   virtual void CleanupWindow();

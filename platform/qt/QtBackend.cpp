@@ -6,6 +6,7 @@
 #include "owl/Window.h"
 #include "qt/QtDialog.h"
 #include "qt/QtFrame.h"
+#include "qt/QtReadableText.h"
 #include "qt/QtSurface.h"
 #include "qt/QtText.h"
 #include "qt/QtTextView.h"
@@ -250,6 +251,18 @@ bool TQtBackend::GetFrameGeometry(TFrameWindow& frame, TRect& rect, bool& hasPos
   return true;
 }
 
+// A command may change the text a frame shows: the frame tells a screen reader what changed.
+// A dialog's command (a layout chosen) may change it too, and the lines are looked for afresh.
+void TQtBackend::CommandStarting(TWindow& window) {
+  if (TQtFrame* widget = FrameOf(window)) widget->ClientView()->Change.Start(*widget->ClientView());
+}
+
+void TQtBackend::CommandEnded(TWindow& window) {
+  if (TQtFrame* widget = FrameOf(window)) widget->ClientView()->Change.End(*widget->ClientView());
+  for (const QPointer<TQtFrame>& frame : Frames)
+    if (frame) ReadableTextMayHaveChanged(*frame->ClientView());
+}
+
 void TQtBackend::Invalidate(TWindow& window) {
   if (TQtFrame* widget = FrameOf(window)) widget->Client()->update();
 }
@@ -443,6 +456,7 @@ extern "C" __attribute__((visibility("default"))) TBackend* ZubCreateQtBackend(
   }
   QApplication::setQuitOnLastWindowClosed(false);
   CloseWindowsOnTerminate();
+  InstallReadableTextFactory();
   // The dialog templates ask for "MS Sans Serif", which no Linux system has and fontconfig
   // maps to a much wider face; Liberation Sans keeps the metrics the templates were laid out in.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -4,6 +4,8 @@
 //   modals       message box, template dialog, non-native file and font dialogs, each
 //                announced to the layer's test hook from inside its loop once shown
 //   surfaces     QPainter with the window's fonts; client-area surfaces measure, draw unseen
+//   reading      the text a frame draws and a long message's text as documents to assistive
+//                technology, a text-changed event when a command changed what is shown
 #pragma once
 
 #include "owl/Backend.h"
@@ -24,6 +26,8 @@ public:
 
   bool Shows() const override { return true; }
   int ScreenDpi() const override;
+  void CommandStarting(TWindow& window) override;
+  void CommandEnded(TWindow& window) override;
 
   bool CreateFrame(TFrameWindow& frame, const TFrameParams& params) override;
   void ShowFrame(TFrameWindow& frame) override;

@@ -51,7 +51,11 @@ void TQtClient::PaintOn(QPainter& painter, QRect area) {
     TQtDC dc(painter);
     Host.Paint(Window, dc, TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     drawn = dc.Drawn();
+    RowOrigin = dc.FirstRow();
+    Pitch = dc.RowPitch();
+    TextFont = dc.TextFont();
   }
+  if (QWidget* view = parentWidget() ? parentWidget()->parentWidget() : nullptr) ReadableTextMayHaveChanged(*view);
   // The drawing keeps its left margin on the right and below too. Growing or shrinking the
   // area waits until the paint has ended (a widget must not change its size while painting).
   const QSize needed = drawn.isEmpty() ? QSize() : QSize(drawn.right() + 1 + std::max(0, drawn.left()),
@@ -69,10 +73,36 @@ void TQtClient::PaintOn(QPainter& painter, QRect area) {
       Qt::QueuedConnection);
 }
 
-TQtClientView::TQtClientView(QWidget* parent) : QScrollArea(parent) {
+TQtClientView::TQtClientView(TBackendHost& host, TWindow& window, QWidget* parent)
+    : QScrollArea(parent), Host(host), Window(window) {
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);  // the client fills the view, and is never smaller than its drawing
   setFocusPolicy(Qt::StrongFocus);
+  ReadableTextReady(*this);
+}
+
+void TQtClientView::ForEachReadableLine(const std::function<bool(const QString& line)>& sink) const {
+  UINT codePage = CP_ACP;
+  bool more = true;
+  Host.ReadableLines(Window, codePage, [&](std::string_view line) {
+    if (!more) return;
+    const QString text = codePage == CP_UTF8 ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                                             : FromAnsi(std::string(line));
+    more = sink(text);
+  });
+}
+
+QRect TQtClientView::ReadableLineRect(int line) const {
+  const TQtClient* client = Client();
+  if (!client || client->RowPitch() <= 0) return {};
+  const QPoint at = client->FirstRow() + QPoint(0, line * client->RowPitch());
+  return {client->mapToGlobal(at), QSize(std::max(1, client->width() - at.x()), client->RowPitch())};
+}
+
+void TQtClientView::ScrollToReadableLine(int line) {
+  if (const TQtClient* client = Client(); client && client->RowPitch() > 0)
+    ensureVisible(client->FirstRow().x(), client->FirstRow().y() + line * client->RowPitch() + client->RowPitch() / 2,
+                  50, client->RowPitch());
 }
 
 void TQtClientView::keyPressEvent(QKeyEvent* event) {
@@ -91,7 +121,7 @@ void TQtClientView::keyPressEvent(QKeyEvent* event) {
 }
 
 TQtFrame::TQtFrame(TBackendHost& host, TFrameWindow& frame, const TFrameParams& params)
-    : Host(host), Frame(frame), View(new TQtClientView(this)), ClientArea(new TQtClient(host, frame, View)) {
+    : Host(host), Frame(frame), View(new TQtClientView(host, frame, this)), ClientArea(new TQtClient(host, frame, View)) {
   View->setWidget(ClientArea);
   setCentralWidget(View);
   View->setFocus(Qt::OtherFocusReason);

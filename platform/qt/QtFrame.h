@@ -4,6 +4,7 @@
 #pragma once
 
 #include "owl/Backend.h"
+#include "qt/QtReadableText.h"
 
 #include <QMainWindow>
 #include <QScrollArea>
@@ -24,6 +25,11 @@ public:
   void PaintInto(QPaintDevice& device);
   // The size the last paint's drawing needs.
   QSize DrawingSize() const { return Drawing; }
+  // Where the last paint drew its first row of text, the distance between rows (0 for a single
+  // row) and the font of the text: where a screen reader finds the lines on screen.
+  QPoint FirstRow() const { return RowOrigin; }
+  int RowPitch() const { return Pitch; }
+  QFont RowFont() const { return TextFont; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,16 +39,34 @@ private:
   TBackendHost& Host;
   TWindow& Window;
   QSize Drawing;
+  QPoint RowOrigin;
+  int Pitch = 0;
+  QFont TextFont;
 };
 
 // The view over the client area: scroll bars when the drawing is larger than the window,
-// the wheel, the arrow keys, PgUp and PgDn (as any scroll area), and Home and End.
-class TQtClientView : public QScrollArea {
+// the wheel, the arrow keys, PgUp and PgDn (as any scroll area), and Home and End. It has the
+// keyboard, and to a screen reader it is the text the window draws ("Signature preview").
+class TQtClientView : public QScrollArea, public TQtReadableSource {
 public:
-  explicit TQtClientView(QWidget* parent);
+  TQtClientView(TBackendHost& host, TWindow& window, QWidget* parent);
+  TQtClient* Client() const { return static_cast<TQtClient*>(widget()); }
+
+  void ForEachReadableLine(const std::function<bool(const QString& line)>& sink) const override;
+  QRect ReadableLineRect(int line) const override;
+  QFont ReadableFont() const override { return Client() ? Client()->RowFont() : font(); }
+  void ScrollToReadableLine(int line) override;
+  QString ReadableName() const override { return QStringLiteral("Signature preview"); }
+
+  // A command runs in the window (TBackend::CommandStarting, CommandEnded).
+  TQtReadableChange Change;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  TBackendHost& Host;
+  TWindow& Window;
 };
 
 class TQtFrame : public QMainWindow {

@@ -177,9 +177,20 @@ bool TQtDC::TextOutColumns(int x, int y, const char* str, int count, int columns
   return Out(x, y, std::string_view(str, count < 0 ? std::strlen(str) : static_cast<std::size_t>(count)), columns);
 }
 
+// Where the rows stand, for a screen reader: the first one drawn or measured, and the next.
+void TQtDC::NoteRow(int x, int y) {
+  if (!Drew) {
+    First = QPoint(x, y);
+    Drew = true;
+  } else if (Pitch == 0 && y > First.y()) {
+    Pitch = y - First.y();
+  }
+}
+
 // A line in the clip rectangle is drawn; one outside it is only measured, from its columns when
 // they are known.
 bool TQtDC::Out(int x, int y, std::string_view text, int columns) {
+  NoteRow(x, y);
   const char* str = text.data();
   const std::size_t n = text.size();
   const TFontFacts& facts = Facts();

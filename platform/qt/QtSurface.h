@@ -25,6 +25,11 @@ public:
   // The cells of all text drawn so far, and of the text outside the clip rectangle that was
   // only measured (a window grows its scrollable area to hold them).
   QRect Drawn() const { return Extent; }
+  // Where the first text was drawn, how far below it the next row was (0 until one was), and
+  // the font of the text: where each row of a paint stands.
+  QPoint FirstRow() const { return First; }
+  int RowPitch() const { return Pitch; }
+  QFont TextFont() const { return Painter.font(); }
 
 private:
   // What the selected font gives each line, found once per font.
@@ -43,12 +48,16 @@ private:
   bool Out(int x, int y, std::string_view text, int columns);
   int DrawCells(int x, int baseline, std::string_view text);
   int DrawLine(int x, int y, const QString& text);
+  void NoteRow(int x, int y);
 
   QPainter& Painter;
   QFont Original;
   QRect Extent;
   bool HaveFacts = false;
   TFontFacts FontFacts;
+  QPoint First;
+  bool Drew = false;
+  int Pitch = 0;
 };
 
 // A surface that owns its painter and image.

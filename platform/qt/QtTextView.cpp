@@ -21,6 +21,32 @@ TQtTextView::TQtTextView(const std::string& bytes, bool utf8, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(sizeHint());  // a message box would shrink it to a few lines otherwise
   UpdateScrollBars();
+  ReadableTextReady(*this);
+}
+
+QString TQtTextView::Line(qsizetype line) const {
+  const auto begin = static_cast<std::size_t>(Starts[line]);
+  std::size_t end = line + 1 < Starts.size() ? static_cast<std::size_t>(Starts[line + 1]) - 1 : Bytes.size();
+  if (end > begin && Bytes[end - 1] == '\n') --end;
+  if (Utf8) return QString::fromUtf8(Bytes.data() + begin, static_cast<qsizetype>(end - begin));
+  return FromAnsi(Bytes.substr(begin, end - begin));
+}
+
+void TQtTextView::ForEachReadableLine(const std::function<bool(const QString& line)>& sink) const {
+  for (qsizetype line = 0; line < Starts.size(); ++line)
+    if (!sink(Line(line))) return;
+}
+
+QRect TQtTextView::ReadableLineRect(int line) const {
+  const QFontMetrics fm(font());
+  const QPoint at(4 - horizontalScrollBar()->value(), 2 + (line - verticalScrollBar()->value()) * fm.lineSpacing());
+  return {viewport()->mapToGlobal(at), QSize(std::max(1, viewport()->width() - at.x()), fm.lineSpacing())};
+}
+
+void TQtTextView::ScrollToReadableLine(int line) {
+  const int rows = std::max(1, verticalScrollBar()->pageStep());
+  if (line < verticalScrollBar()->value() || line >= verticalScrollBar()->value() + rows)
+    verticalScrollBar()->setValue(line);
 }
 
 QSize TQtTextView::sizeHint() const {
@@ -52,12 +78,6 @@ void TQtTextView::paintEvent(QPaintEvent*) {
   const int x = 4 - horizontalScrollBar()->value();
   const qsizetype lines = Starts.size();
   for (qsizetype line = verticalScrollBar()->value(), y = 2; line < lines && y < viewport()->height();
-       ++line, y += fm.lineSpacing()) {
-    const auto begin = static_cast<std::size_t>(Starts[line]);
-    std::size_t end = line + 1 < lines ? static_cast<std::size_t>(Starts[line + 1]) - 1 : Bytes.size();
-    if (end > begin && Bytes[end - 1] == '\n') --end;
-    const std::string text = Bytes.substr(begin, end - begin);
-    painter.drawText(x, static_cast<int>(y) + fm.ascent(),
-                     Utf8 ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) : FromAnsi(text));
-  }
+       ++line, y += fm.lineSpacing())
+    painter.drawText(x, static_cast<int>(y) + fm.ascent(), Line(line));
 }

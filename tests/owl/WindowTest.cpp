@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
@@ -350,6 +351,29 @@ TEST_F(WindowTest, MessageBoxWithALongTextScrollsIt) {
     EXPECT_GT(views[0]->verticalScrollBar()->maximum(), 19000);
     EXPECT_LT(box->height(), 1000);
     EXPECT_TRUE(box->text().isEmpty()) << "the text is in the view, not in the label as well";
+    // To a screen reader the view is the text, named by the box's title, its lines to move by.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(views[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Document);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Todays Signature File:"));
+    EXPECT_TRUE(read->state().readOnly);
+    QAccessibleTextInterface* lines = read->textInterface();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->characterCount(), static_cast<int>(text.size()) - 1);  // the last line feed ends the text
+    EXPECT_EQ(lines->text(0, lines->characterCount()).toStdString() + "\n", text);
+    int start = -1, end = -1;
+    EXPECT_EQ(lines->textAtOffset(lines->characterCount() - 3, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("line 19999 of a long quote"));
+    EXPECT_EQ(lines->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("line 19998 of a long quote\n"));
+    // A line asked for is brought into sight.
+    const int mid = lines->characterCount() / 2;
+    const int line = lines->textAtOffset(mid, QAccessible::LineBoundary, &start, &end).section(u' ', 1, 1).toInt();
+    ASSERT_GT(line, 1000);
+    lines->scrollToSubstring(mid, mid + 1);
+    const QScrollBar* bar = views[0]->verticalScrollBar();
+    EXPECT_LE(bar->value(), line);
+    EXPECT_GT(bar->value() + bar->pageStep(), line);
     std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
     box->grab().save(QString::fromStdString(std::string(ZUB_SCREENSHOT_DIR) + "/long-report-box.png"), "PNG");
   }).PressOk();
