@@ -17,8 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The ZUB developers <zub@example.org>")
 # Dependencies from the shared libraries each package's binaries need (dpkg-shlibdeps): libacl1
-# for zub, which keeps a replaced file's ACL, and libhwy1, whose dispatch picks the block scan's
-# instruction set; libutf8proc and Qt for zub-gui.
+# for zub, which keeps a replaced file's ACL; libutf8proc and Qt for zub-gui. Highway is only
+# compiled in: its headers build the block scan's kernels, and the program picks among them itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 

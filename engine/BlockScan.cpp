@@ -1,5 +1,5 @@
-// The block scan: one kernel, compiled by Highway for each instruction set and chosen at the
-// first call. A run is taken 64 bytes at a time; every byte is compared with the bytes just
+// The block scan: one kernel, compiled by Highway for each instruction set, the best one the
+// processor runs chosen at the first call. A run is taken 64 bytes at a time; every byte is compared with the bytes just
 // before it (unaligned loads one to four bytes back, two ahead), so no mask crosses from one
 // vector to the next. The first chunk and the last ones are copied into a staging buffer with
 // the bytes before the run (or a stand-in for them) and zeros after it.
@@ -275,14 +275,63 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+#include <atomic>
+#include <iterator>
+
+#include "engine/ProcessorTargets.h"
+
 namespace zub_scan {
 
-HWY_EXPORT(ScanPieces);
-HWY_EXPORT(ScanPiecesAndText);
-HWY_EXPORT(ScanToLimit);
-HWY_EXPORT(ScanTextOnly);
-
 namespace {
+
+// The kernels of one instruction set.
+struct TKernels {
+  std::int64_t Target;
+  decltype(&HWY_STATIC_DISPATCH(ScanPieces)) Pieces, PiecesAndText, ToLimit, TextOnly;
+};
+#define ZUB_KERNELS(N, TARGET) TKernels{TARGET, &N::ScanPieces, &N::ScanPiecesAndText, &N::ScanToLimit, &N::ScanTextOnly},
+// Every instruction set the kernel is built for, best first.
+constexpr TKernels Built[] = {
+#if HWY_TARGETS & HWY_AVX3
+    ZUB_KERNELS(N_AVX3, HWY_AVX3)
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    ZUB_KERNELS(N_AVX2, HWY_AVX2)
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    ZUB_KERNELS(N_SSE4, HWY_SSE4)
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    ZUB_KERNELS(N_SSSE3, HWY_SSSE3)
+#endif
+#if HWY_TARGETS & HWY_NEON
+    ZUB_KERNELS(N_NEON, HWY_NEON)
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    ZUB_KERNELS(N_EMU128, HWY_EMU128)
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+    ZUB_KERNELS(N_SCALAR, HWY_SCALAR)
+#endif
+};
+#undef ZUB_KERNELS
+
+// The best this processor runs, or the one a test or benchmark asked for.
+const TKernels* BestKernels() {
+  for (const TKernels& k : Built)
+    if (k.Target & ProcessorTargets()) return &k;
+  return &Built[std::size(Built) - 1];
+}
+std::atomic<const TKernels*> Chosen{nullptr};
+
+const TKernels& Kernels() {
+  const TKernels* k = Chosen.load(std::memory_order_relaxed);
+  if (!k) {
+    k = BestKernels();
+    Chosen.store(k, std::memory_order_relaxed);
+  }
+  return *k;
+}
 
 // The text check's last bytes, as the UTF-8 check sees them before a run.
 void TextBefore(const TTextState& text, std::uint8_t* before) {
@@ -328,7 +377,7 @@ void ScanText(const char* bytes, std::size_t n, TTextState& text) {
   std::uint8_t before[Behind];
   TextBefore(text, before);
   TFound found;
-  HWY_DYNAMIC_DISPATCH(ScanTextOnly)(s, n, before, before, text.Line, 0, found);
+  Kernels().TextOnly(s, n, before, before, text.Line, 0, found);
   TakeText(s, n, found, text);
 }
 
@@ -344,17 +393,17 @@ TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::i
   if (text && (text->Ended || limited)) text = nullptr;
   TFound found;
   if (limited) {
-    HWY_DYNAMIC_DISPATCH(ScanToLimit)(s, n, pieceBefore, pieceBefore, 0, limit, found);
+    Kernels().ToLimit(s, n, pieceBefore, pieceBefore, 0, limit, found);
   } else if (text) {
     std::uint8_t textBefore[Behind];
     TextBefore(*text, textBefore);
-    HWY_DYNAMIC_DISPATCH(ScanPiecesAndText)(s, n, pieceBefore, textBefore, text->Line, 0, found);
+    Kernels().PiecesAndText(s, n, pieceBefore, textBefore, text->Line, 0, found);
     if (found.Raw && std::memchr(s, CtrlZ, n))
       ScanText(bytes, n, *text);  // looks only up to the Ctrl-Z
     else
       TakeText(s, n, found, *text);
   } else {
-    HWY_DYNAMIC_DISPATCH(ScanPieces)(s, n, pieceBefore, pieceBefore, 0, 0, found);
+    Kernels().Pieces(s, n, pieceBefore, pieceBefore, 0, 0, found);
   }
   TBlockScan scan;
   scan.Tildes = found.Tildes;
@@ -366,10 +415,21 @@ TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::i
   return scan;
 }
 
-std::vector<std::int64_t> BlockScanTargets() { return hwy::SupportedAndGeneratedTargets(); }
+std::vector<std::int64_t> BlockScanTargets() {
+  std::vector<std::int64_t> targets;
+  for (const zub_scan::TKernels& k : zub_scan::Built)
+    if (k.Target & ProcessorTargets()) targets.push_back(k.Target);
+  return targets;
+}
 
 const char* BlockScanTargetName(std::int64_t target) { return hwy::TargetName(target); }
 
-void UseBlockScanTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+void UseBlockScanTarget(std::int64_t target) {
+  using namespace zub_scan;
+  const TKernels* chosen = BestKernels();
+  for (const TKernels& k : Built)
+    if (k.Target == target && (target & ProcessorTargets())) chosen = &k;
+  Chosen.store(chosen, std::memory_order_relaxed);
+}
 
 #endif  // HWY_ONCE
