@@ -21,10 +21,13 @@ source_lines() {
   esac
 }
 
+# Both homes of the files: ~/.zub, where a shell's recipes start ZUB, and ~/.config/zub, the
+# desktop's (zub --desktop), each with the examples.
 fresh_home() {
   rm -rf "$home"
-  mkdir -p "$home/.zub"
+  mkdir -p "$home/.zub" "$home/.config/zub"
   cp "$examples"/* "$home/.zub/"
+  cp "$examples"/* "$home/.config/zub/"
 }
 
 # A user's PATH holds zub (where an install puts it) and, here, stand-ins for the clients that
@@ -32,7 +35,7 @@ fresh_home() {
 mkdir -p "$bin"
 ln -s "$zub" "$bin/zub"
 printf '#!/bin/sh\ncat "$HOME/.signature" >"$HOME/seen"\n' >"$bin/slrn"
-printf '#!/bin/sh\ncat "$HOME/.zub/sig.txt" >"$HOME/seen"\n' >"$bin/thunderbird"
+printf '#!/bin/sh\ncat "$SIG_TXT" >"$HOME/seen"\n' >"$bin/thunderbird"
 chmod +x "$bin/slrn" "$bin/thunderbird"
 
 # A signature as PRINT gives it for the examples: the leading empty line, then the box, LF only.
@@ -42,13 +45,20 @@ check_signature() {  # what file
 }
 
 # The environment of a desktop or terminal session.
-session() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 DISPLAY=:31999 "$@"; }
+# The file the Thunderbird stand-in reads is the one its recipe names, in the home at hand.
+session() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 DISPLAY=:31999 SIG_TXT="$dir/sig.txt" "$@"; }
 
-for src in README manpage; do
+# The recipes of one home: those naming the desktop's (--desktop, ~/.config/zub), or the others.
+recipes() {
+  if [ "$variant" = desktop ]; then source_lines $src | grep -e '--desktop' -e '\.config/zub'
+  else source_lines $src | grep -v -e '--desktop' -e '\.config/zub'; fi
+}
+
+check() {  # the recipes of $src for the home $variant, in $dir
   found=""
 
   # cron: "m h dom mon dow command", run by /bin/sh with cron's HOME and PATH and nothing else.
-  line=$(source_lines $src | grep '^\*/10 \* \* \* \* ' | head -n 1)
+  line=$(recipes | grep '^\*/10 \* \* \* \* ' | head -n 1)
   if [ -n "$line" ]; then
     found="$found cron"
     cmd=$(printf '%s\n' "$line" | sed 's/^\([^ ]* *\)\{5\}//')
@@ -58,26 +68,26 @@ for src in README manpage; do
       /*/bin/zub) cmd=$zub${cmd#"$prog"} ;;
     esac
     fresh_home
-    rm -f "$home/.zub/MYSIG.TXT"
+    rm -f "$dir/MYSIG.TXT"
     out=$(env -i HOME="$home" PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=cron /bin/sh -c "$cmd" 2>&1) ||
       fail "$src cron line failed: $line: $out"
     [ -z "$out" ] || fail "$src cron line printed (cron would mail it): $out"
-    [ -s "$home/.zub/MYSIG.TXT" ] || fail "$src cron line wrote no signature file"
+    [ -s "$dir/MYSIG.TXT" ] || fail "$src cron line wrote no signature file in $dir"
   fi
 
   # mutt and neomutt run the signature command that ends in "|" with sh -c.
-  cmd=$(source_lines $src | sed -n 's/^set signature="\(.*\)|"$/\1/p' | head -n 1)
+  cmd=$(recipes | sed -n 's/^set signature="\(.*\)|"$/\1/p' | head -n 1)
   if [ -n "$cmd" ]; then
     found="$found mutt"
     fresh_home
     session /bin/sh -c "$cmd" >"$tmp/out" 2>"$tmp/err" || fail "$src mutt line failed: $(cat "$tmp/err")"
     [ -s "$tmp/err" ] && fail "$src mutt line said: $(cat "$tmp/err")"
     check_signature "$src mutt line" "$tmp/out"
-    [ -e "$home/.zub/MYSIG.TXT" ] && fail "$src mutt line wrote the signature file"
+    [ -e "$dir/MYSIG.TXT" ] && fail "$src mutt line wrote the signature file"
   fi
 
   # tin runs a sigfile that starts with "!" as a command.
-  cmd=$(source_lines $src | sed -n 's/^sigfile=!//p' | head -n 1)
+  cmd=$(recipes | sed -n 's/^sigfile=!//p' | head -n 1)
   if [ -n "$cmd" ]; then
     found="$found tin"
     fresh_home
@@ -87,20 +97,30 @@ for src in README manpage; do
 
   # slrn and Thunderbird read a file, refreshed as they start; a failed refresh keeps it.
   for client in slrn thunderbird; do
-    line=$(source_lines $src | grep "; exec $client\$" | head -n 1)
+    line=$(recipes | grep "; exec $client\$" | head -n 1)
     [ -n "$line" ] || continue
     found="$found $client"
     fresh_home
     session /bin/sh -c "$line" 2>"$tmp/err" || fail "$src $client line failed: $(cat "$tmp/err")"
     check_signature "$src $client line" "$home/seen"
     cp "$home/seen" "$tmp/before"
-    rm "$home/.zub/ZUBDATA.TXT" "$home/seen"
+    rm "$dir/ZUBDATA.TXT" "$home/seen"
     session /bin/sh -c "$line" 2>/dev/null || fail "$src $client line: the client did not start after a failed refresh"
     cmp -s "$home/seen" "$tmp/before" || fail "$src $client line: a failed refresh changed the signature file"
   done
 
-  [ "$found" = " cron mutt tin slrn thunderbird" ] || fail "$src lacks a recipe; found:$found"
-  echo "$src:$found"
+  [ "$found" = " cron mutt tin slrn thunderbird" ] || fail "$src lacks a recipe for $dir; found:$found"
+  echo "$src ($variant):$found"
+}
+
+for src in README manpage; do
+  variants="zub"
+  [ "$src" = README ] && variants="zub desktop"
+  for variant in $variants; do
+    dir=$home/.zub
+    [ "$variant" = desktop ] && dir=$home/.config/zub
+    check
+  done
 done
 
 [ "$failures" -eq 0 ]
