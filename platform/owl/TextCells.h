@@ -40,21 +40,29 @@ struct TCluster {
 
 // Calls `f` with each grapheme cluster of `text`, in order. Between two ASCII characters there
 // is always a break (but inside CR LF) and a printable one takes one column, so those are told
-// without asking utf8proc; everything else is utf8proc's.
+// without asking utf8proc; so is the break between two characters of the plain kind ("Other":
+// letters, CJK, most symbols). Everything else is utf8proc's rules, with its state.
 template <class F>
 void ForEachCluster(std::string_view text, F&& f) {
   std::size_t begin = 0;
   int columns = 0;
   char32_t previous = 0;
+  int previousClass = static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER);
   utf8proc_int32_t state = 0;
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = static_cast<unsigned char>(text[i]);
     const std::size_t n = cp < 0x80 ? 1 : Decode(text, i, cp);
+    const utf8proc_property_t* property = cp < 0x80 ? nullptr : utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+    const int boundClass = property ? static_cast<int>(property->boundclass) : static_cast<int>(UTF8PROC_BOUNDCLASS_OTHER);
     if (i > begin) {
       bool cut;
       if (cp < 0x80 && previous < 0x80) {
         cut = !(previous == '\r' && cp == '\n');
         state = 0;  // utf8proc starts afresh from the character before
+      } else if (property && boundClass == UTF8PROC_BOUNDCLASS_OTHER && previousClass == UTF8PROC_BOUNDCLASS_OTHER &&
+                 previous >= 0x80) {
+        cut = true;
+        state = 0;
       } else {
         cut = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(cp),
                                                &state);
@@ -65,8 +73,9 @@ void ForEachCluster(std::string_view text, F&& f) {
         columns = 0;
       }
     }
-    const int width = cp < 0x80 ? (cp >= 0x20 && cp < 0x7F ? 1 : 0) : Width(cp);
+    const int width = cp < 0x80 ? (cp >= 0x20 && cp < 0x7F ? 1 : 0) : std::max(0, static_cast<int>(property->charwidth));
     columns = std::max(columns, width);
+    previousClass = boundClass;
     previous = cp;
     i += n;
   }
