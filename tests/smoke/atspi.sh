@@ -34,14 +34,7 @@ fail() {
 }
 . "$HERE/common.sh"
 
-mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/displayfd" 2>"$WORK/xvfb.err" &
-XVFB_PID=$!
-read -r DISPLAY_NUM <"$WORK/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$DISPLAY_NUM"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-wait_for "the X server" xdpyinfo
+start_xvfb
 
 # A session bus of our own, then the accessibility bus and its registry on it.
 eval "$(dbus-launch --sh-syntax 2>"$WORK/dbus.err")" || skip "no D-Bus session bus could be started"

@@ -36,18 +36,7 @@ focus() {
 
 . "$(dirname "$0")/common.sh"
 
-# Xvfb picks a free display and writes its number once it accepts connections. -noreset: the
-# polls below are each the server's only client for a moment, and a server that resets when its
-# last client leaves could refuse the window manager or zub in the middle of that reset.
-mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/displayfd" 2>"$WORK/xvfb.err" &
-XVFB_PID=$!
-read -r DISPLAY_NUM <"$WORK/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$DISPLAY_NUM"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-# A busy machine may refuse the first clients for a moment: wait until one gets in.
-wait_for "the X server" xdpyinfo
+start_xvfb
 if command -v openbox >/dev/null 2>&1; then
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
