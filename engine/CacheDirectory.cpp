@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -39,6 +40,12 @@ bool IsPrivateDirectory(mode_t mode, uid_t owner) {
 }
 
 }  // namespace
+
+std::string UserDirectory(const char* variable, const char* fallback) {
+  if (const char* base = std::getenv(variable); base && base[0] == '/') return std::string(base) + "/zub";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/" + fallback + "/zub";
+  return "";
+}
 
 TCacheDirectory::TCacheDirectory(const std::string& path, bool make) {
   if (path.empty()) return;

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+// ZUB's directory under the base directory that `variable` names (XDG_CACHE_HOME,
+// XDG_STATE_HOME), else under $HOME/`fallback` (".cache", ".local/state"); a relative value is
+// ignored, as the base directory rules say. "" when there is neither.
+std::string UserDirectory(const char* variable, const char* fallback);
+
 class TCacheDirectory {
 public:
   // Opens `path` when it may be trusted; with `make`, makes it first when it is missing (mode

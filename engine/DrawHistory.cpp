@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "engine/CacheDirectory.h"
+#include "engine/WordChecksum.h"
 #include "win/FileIo.h"
 #include "win/ReplaceFile.h"
 
@@ -21,24 +24,15 @@ constexpr char Magic[8] = {'Z', 'U', 'B', 'H', 'I', 'S', 'T', '1'};
 
 struct THeader {
   char Magic[8];
-  std::uint64_t Device, Inode;
-  std::int64_t Size, ModifiedNs, ChangedNs;
+  TFileStamp Stamp;
   std::uint64_t Count;
 };
+static_assert(sizeof(THeader) == 56 && offsetof(THeader, Count) == 48, "the history's format");
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
-  h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
-}
-
-std::uint64_t CheckOf(const std::string& bytes) {
-  std::uint64_t h = 0x5A55424849535431ull;
-  for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    h = Mix(h, w);
-  }
-  return h;
+std::uint64_t CheckOf(std::string_view bytes) {
+  TWordChecksum sum(0x5A55424849535431ull);
+  sum.AddWords(bytes.data(), bytes.size());
+  return sum.H;
 }
 
 std::optional<std::string> DirectoryOverride;
@@ -48,8 +42,7 @@ std::string HistoryName(const TFileStamp& stamp) { return QuoteCacheName(stamp, 
 THeader HeaderFor(const TFileStamp& stamp, std::size_t count) {
   THeader h{};
   std::memcpy(h.Magic, Magic, sizeof Magic);
-  h.Device = stamp.Device, h.Inode = stamp.Inode;
-  h.Size = stamp.Size, h.ModifiedNs = stamp.ModifiedNs, h.ChangedNs = stamp.ChangedNs;
+  h.Stamp = stamp;
   h.Count = count;
   return h;
 }
@@ -58,10 +51,7 @@ THeader HeaderFor(const TFileStamp& stamp, std::size_t count) {
 
 std::string DrawHistoryDirectory() {
   if (DirectoryOverride) return *DirectoryOverride;
-  // Relative values are to be ignored, as the base directory rules say.
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return std::string(state) + "/zub";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.local/state/zub";
-  return "";
+  return UserDirectory("XDG_STATE_HOME", ".local/state");
 }
 
 void SetDrawHistoryDirectory(const char* directory) {
@@ -88,7 +78,7 @@ TDrawHistory::TDrawHistory(const TFileStamp& stamp) : Stamp(stamp) {
     return;
   std::uint64_t check;
   std::memcpy(&check, bytes.data() + bytes.size() - 8, 8);
-  if (check != CheckOf(bytes.substr(0, bytes.size() - 8))) return;
+  if (check != CheckOf(std::string_view(bytes).substr(0, bytes.size() - 8))) return;
   Records.resize(h.Count);
   std::memcpy(Records.data(), bytes.data() + sizeof h, 8 * h.Count);
 }

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/CacheDirectory.h"
 #include "engine/SharedState.h"
 #include "engine/SignatureText.h"
 #include "engine/TextCharset.h"
+#include "engine/WordChecksum.h"
 #include "win/FileIo.h"
 #include "win/ReplaceFile.h"
 
@@ -18,33 +20,24 @@ namespace {
 // A kept count: the file's stamp, the key, the count and a check of them all.
 struct TKeptCount {
   char Magic[8];
-  std::uint64_t Device, Inode;
-  std::int64_t Size, ModifiedNs, ChangedNs;
+  TFileStamp Stamp;
   std::uint64_t Key;
   std::int64_t Count;
   std::uint64_t Check;
 };
+static_assert(sizeof(TKeptCount) == 72 && offsetof(TKeptCount, Key) == 48, "the kept count's format");
 constexpr char KeptMagic[8] = {'Z', 'U', 'B', 'Q', 'F', 'I', 'T', '1'};
 
-// A word-at-a-time mix.
-std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
-  h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
-}
-
 std::uint64_t CheckOf(const TKeptCount& kept) {
-  std::uint64_t words[offsetof(TKeptCount, Check) / 8];
-  std::memcpy(words, &kept, sizeof words);
-  std::uint64_t h = 0x5A55424649543100ull;
-  for (std::uint64_t w : words) h = Mix(h, w);
-  return h;
+  TWordChecksum sum(0x5A55424649543100ull);
+  sum.AddWords(&kept, offsetof(TKeptCount, Check));
+  return sum.H;
 }
 
 TKeptCount KeptFor(const TFileStamp& stamp, std::uint64_t key, std::int64_t count) {
   TKeptCount kept{};
   std::memcpy(kept.Magic, KeptMagic, sizeof KeptMagic);
-  kept.Device = stamp.Device, kept.Inode = stamp.Inode;
-  kept.Size = stamp.Size, kept.ModifiedNs = stamp.ModifiedNs, kept.ChangedNs = stamp.ChangedNs;
+  kept.Stamp = stamp;
   kept.Key = key;
   kept.Count = count;
   kept.Check = CheckOf(kept);
@@ -68,13 +61,13 @@ bool QuoteFits(LineList quote) {
 
 std::uint64_t FitKey() {
   const TShownLines address(AddressLines, nullptr, BoxType);
-  std::uint64_t h = 0x5A5542464B455931ull;
+  TWordChecksum h(0x5A5542464B455931ull);
   for (const std::int64_t w : {std::int64_t{MaxLines}, std::int64_t{MaxColumns}, std::int64_t{WrapWidth},
                                std::int64_t{static_cast<int>(Controls)}, std::int64_t{BoxType},
                                std::int64_t{static_cast<int>(Charset)}, std::int64_t{static_cast<int>(AddressText)},
                                std::int64_t{address.Width()}})
-    h = Mix(h, static_cast<std::uint64_t>(w));
-  return h;
+    h.Add(static_cast<std::uint64_t>(w));
+  return h.H;
 }
 
 std::string NoneFitsNote() {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/CacheDirectory.h"
+#include "engine/WordChecksum.h"
 #include "win/FileIo.h"
 #include "win/ReplaceFile.h"
 
@@ -88,18 +89,10 @@ TScanPoint Unpack(std::uint64_t entry, std::int64_t index, TRecordFormat format)
   return p;
 }
 
-// A word-at-a-time mix: enough to tell a damaged index from a whole one.
-struct TChecksum {
-  std::uint64_t H = 0x5A55425149445831ull;
-  void Add(std::uint64_t w) {
-    H = (H ^ w) * 0x9E3779B97F4A7C15ull;
-    H ^= H >> 29;
-  }
-  void AddHeader(const THeader& h) {
-    std::uint64_t words[offsetof(THeader, Checksum) / 8];
-    std::memcpy(words, &h, sizeof words);
-    for (std::uint64_t w : words) Add(w);
-  }
+// The index's checksum: enough to tell a damaged index from a whole one.
+struct TChecksum : TWordChecksum {
+  TChecksum() : TWordChecksum(0x5A55425149445831ull) {}
+  void AddHeader(const THeader& h) { AddWords(&h, offsetof(THeader, Checksum)); }
 };
 
 // The header's words, then the mix of the entries.
@@ -163,11 +156,7 @@ TFileStamp StampOf(const struct stat& st) {
 
 std::string QuoteIndexDirectory() {
   if (DirectoryOverride) return *DirectoryOverride;
-  // Relative values are to be ignored, as the base directory rules say.
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
-    return std::string(cache) + "/zub";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache/zub";
-  return "";
+  return UserDirectory("XDG_CACHE_HOME", ".cache");
 }
 
 std::string QuoteCacheName(const TFileStamp& stamp, const char* suffix) {
