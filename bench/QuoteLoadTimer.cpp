@@ -34,6 +34,7 @@
 #include "engine/QuoteIndex.h"
 #include "engine/SharedState.h"
 #include "engine/TextCharset.h"
+#include "settings/TextSettings.h"
 
 extern char** environ;
 
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
     return TimeIndexedDraws(argv[2], argv[3], argc > 6 ? std::atoi(argv[6]) : 20);
   }
   if (mode == "rss" && argc >= 3) {
-    if (argc > 3) Charset = CharsetFromText(argv[3]);
+    if (argc > 3) FindTextSetting("Charset")->Set(TextSettingValue(*FindTextSetting("Charset"), argv[3]));
     // The load runs in a child forked from this freshly started process, and the figure is the
     // child's own peak: a process keeps the peak of whatever it was before it started this
     // program, so reading our own would show the spawning process's memory.

@@ -10,22 +10,6 @@
 TTextKind AddressText = TTextKind::Ascii;
 TTextKind QuoteText = TTextKind::Ascii;
 
-namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
-}
-
-}  // namespace
-
-TCharset CharsetFromText(std::string_view value) {
-  if (SameLetters(value, "UTF-8")) return TCharset::Utf8;
-  if (SameLetters(value, "CP1252")) return TCharset::Cp1252;
-  return TCharset::Auto;
-}
-
 TTextKind TTextCheck::Kind() const {
   if (!State.High) return TTextKind::Ascii;
   return !State.Invalid && !State.CutSequence() ? TTextKind::Utf8 : TTextKind::Cp1252;

@@ -20,8 +20,6 @@
 
 enum class TCharset : std::int8_t { Auto, Utf8, Cp1252 };
 
-// The setting named by a "Charset" value, in any case of its letters.
-TCharset CharsetFromText(std::string_view value);
 
 // What a data file was found to hold.
 enum class TTextKind : std::int8_t { Ascii, Utf8, Cp1252 };

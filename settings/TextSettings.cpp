@@ -49,6 +49,12 @@ const std::array Rows{
                  [] { return NoRepeat; }, [](int v) { NoRepeat = v; }},
 };
 
+// A number row's value for a stored number: below the range, the default; above it, its top.
+int NumberInRange(const TTextSetting& row, int stored) {
+  if (stored < row.Min) return row.Default;
+  return stored > row.Max ? row.Max : stored;
+}
+
 }  // namespace
 
 std::span<const TTextSetting> TextSettings() { return Rows; }
@@ -66,11 +72,6 @@ int TextSettingValue(const TTextSetting& row, const char* stored) {
     return 0;
   }
   return NumberInRange(row, std::atoi(stored));
-}
-
-int NumberInRange(const TTextSetting& row, int stored) {
-  if (stored < row.Min) return row.Default;
-  return stored > row.Max ? row.Max : stored;
 }
 
 void LoadTextSettings() {

@@ -35,8 +35,6 @@ const TTextSetting* FindTextSetting(const char* name);
 
 // The value a stored text gives the row: a choice's place, or a number as typed.
 int TextSettingValue(const TTextSetting& row, const char* stored);
-// A number row's value for a stored number (read by the settings file's integer rule).
-int NumberInRange(const TTextSetting& row, int stored);
 // Reads every row from the settings file into the settings in memory.
 void LoadTextSettings();
 // Writes the row's setting as it is in memory; false when the write failed.
