@@ -103,6 +103,8 @@ public:
     }
     Bytes.clear();
   }
+  // Lets go of what is held, unwritten.
+  void Drop() { std::string().swap(Bytes); }
   int Error = 0;  // what the first write that set errno left there, for the failure's reason
 
 private:
@@ -120,49 +122,79 @@ std::string SaveFailureReason(int error, const std::string& host) {
   return SystemReason(error ? error : EIO);
 }
 
-// A requested save of the signature file, fed the lines as they are drawn. A signature past
-// SignatureLimit is refused before the file is touched; a file that cannot be prepared takes
-// nothing. Either way the drawing goes on as without a save.
+// Whether the signature file names something that is not a plain file (a pipe, a device),
+// where bytes once written cannot be taken back.
+bool WritesStraightThrough(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// A requested save of the signature file, fed the lines as they are drawn and counted as they
+// go to the file's temporary. The first line that takes the signature past SignatureLimit
+// abandons the save there: nothing more is written, the temporary goes, and the old file
+// stays. A pipe or a device cannot take bytes back, so there the signature is counted whole
+// before the first is written. A signature past the bound is refused whatever else failed;
+// a file that cannot be prepared takes nothing. Either way the drawing goes on as without a
+// save.
 class TSignatureSave {
 public:
-  TSignatureSave(bool save, TSaveFailure* why) : Why(why), Host(save ? DataPathOnHost(SignaturePath) : "") {
+  TSignatureSave(bool save, TSaveFailure* why)
+      : Why(why), Host(save ? DataPathOnHost(SignaturePath) : ""), Saving(save) {
     if (!save) return;
-    if (SignatureTooLarge()) {
-      Fail(true, SignatureTooLargeText);
+    if (WritesStraightThrough(Host) && SignatureTooLarge()) {
+      PastLimit = true;
       return;
     }
     errno = 0;
     Writing = File.Open(Host);
-    if (!Writing) Fail(false, SaveFailureReason(errno, Host));
-    else if (LeadingNL) Out.Add(LineEnd());
+    if (!Writing) OpenFailure = SaveFailureReason(errno, Host);
+    if (LeadingNL) AddBytes({});
   }
   void Add(std::string_view line) {
-    if (!Writing) return;
-    Out.Add(line);
-    Out.Add(LineEnd());
+    if (Saving) AddBytes(line);
   }
   // False when the save was asked for and failed.
   bool Finish() {
-    if (!Writing) return !Failed;
+    if (!Saving) return true;
+    if (PastLimit) return Fail(true, SignatureTooLargeText);
+    if (!Writing) return Fail(false, OpenFailure);
     Out.Flush();
     errno = 0;
     if (File.Commit()) return true;
-    Fail(false, SaveFailureReason(Out.Error ? Out.Error : errno, Host));
-    return false;
+    return Fail(false, SaveFailureReason(Out.Error ? Out.Error : errno, Host));
   }
 
 private:
-  void Fail(bool tooLarge, std::string reason) {
-    Failed = true;
+  // One line and its line end, counted first: the line that passes the bound is not written.
+  void AddBytes(std::string_view line) {
+    if (PastLimit) return;
+    const std::string_view end = LineEnd();
+    Size += line.size() + end.size();
+    if (Size > SignatureLimit) {
+      PastLimit = true;
+      Writing = false;
+      Out.Drop();
+      File.Abandon();
+      return;
+    }
+    if (!Writing) return;
+    Out.Add(line);
+    Out.Add(end);
+  }
+  bool Fail(bool tooLarge, std::string reason) {
     if (Why) *Why = {tooLarge, std::move(reason)};
+    return false;
   }
 
   TSaveFailure* Why;
   const std::string Host;
+  const bool Saving;
   TReplaceFile File;
   TOutputBuffer Out{File};
+  std::string OpenFailure;  // why the file could not be prepared
+  std::uint64_t Size = 0;   // the signature's bytes so far, line ends included
   bool Writing = false;
-  bool Failed = false;
+  bool PastLimit = false;
 };
 
 }  // namespace

@@ -71,7 +71,9 @@ void ForEachSignatureFileLine(std::string_view lineEnd, const TLineSink& sink);
 // gigabytes; such a signature is refused whole, never written or printed.
 constexpr std::uint64_t SignatureLimit = std::uint64_t{32} << 20;
 inline constexpr const char* SignatureTooLargeText = "Signature too large (more than 32 MiB)";
-// Whether the signature file's bytes (line ends as LineEnds names) would pass SignatureLimit.
+// Whether the signature file's bytes (line ends as LineEnds names) would pass SignatureLimit,
+// found by composing them once without keeping any: for outputs that cannot take back what
+// they were given (standard output, a pipe), asked before their first byte.
 bool SignatureTooLarge();
 
 // Why a save failed: the signature passed SignatureLimit, or the file could not be written,
@@ -88,9 +90,10 @@ struct TSaveFailure {
 // told which text the lines are in (SetTextCodePage). With `save` not 0 it also replaces the
 // signature file (DataPaths[SignaturePath]) with an empty line when LeadingNL is set and then
 // the layout's lines, each ending in the line end LineEnds names (CR LF or LF), written
-// through one buffer. The file is replaced whole or not at all. Returns false only when a
-// requested save failed, saying why in `why` when given: the drawing stands whatever happened
-// to the file, and the old file is left as it was (a signature past SignatureLimit is never
-// written). While a block is missing (MissingBlock) nothing is saved and the file is not
+// through one buffer as they are drawn, and counted: the line that takes the signature past
+// SignatureLimit is never written, and the save is abandoned there. The file is replaced whole
+// or not at all. Returns false only when a requested save failed, saying why in `why` when
+// given: the drawing stands whatever happened to the file, and the old file is left as it was
+// (a signature past SignatureLimit never reaches it). While a block is missing (MissingBlock) nothing is saved and the file is not
 // touched: the caller says why, as the start-up did.
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailure* why = nullptr);

@@ -54,6 +54,10 @@ public:
   // content is held to be put back, and the new bytes go in one write followed at once by the
   // cut to their length.
   bool Commit();
+  // Drops what was written so far, touching nothing: a temporary goes at once, content held
+  // for an in-place save is let go, and the target stays byte for byte as it was. Later
+  // writes and a Commit do nothing.
+  void Abandon() { Discard(); }
 
 private:
   enum class TWay { None, Unnamed, Named, InPlace, Special };

@@ -289,6 +289,62 @@ TEST(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(OwnTemporariesIn(small.Path), 0);
 }
 
+// ---- a signature past 32 MiB stops where it passes the bound ----
+
+// One address line of 250 columns frames every line in 256 bytes, CR LF included: 131,072
+// lines are 32 MiB exactly. Run with files held to 32 MiB (a write past it kills the run), the
+// signature at the bound is written, and one line more, or twice as many, is refused with its
+// message as soon as the line past the bound is made: nothing is written past the bound, the old file stays and no temporary
+// is left, whether the file is replaced or written in place.
+struct TBoundCase {
+  const char* Name;
+  bool InPlace;
+  std::size_t EmptyLines;  // beside three rules, the address line and the quote's first
+};
+void PrintTo(const TBoundCase& c, std::ostream* os) { *os << c.Name; }
+
+constexpr std::size_t SignatureBound = std::size_t{32} << 20;
+constexpr std::size_t LinesAtTheBound = SignatureBound / 256;
+
+const TBoundCase BoundCases[] = {
+    {"ReplacedAtTheBound", false, LinesAtTheBound - 5},
+    {"ReplacedOneLinePast", false, LinesAtTheBound - 4},
+    {"ReplacedTwiceTheBound", false, 2 * LinesAtTheBound},
+    {"InPlaceTwiceTheBound", true, 2 * LinesAtTheBound},
+};
+
+class SignatureBound32MiB : public testing::TestWithParam<TBoundCase> {};
+
+TEST_P(SignatureBound32MiB, NothingIsWrittenPastIt) {
+  const TBoundCase& c = GetParam();
+  TTempDir dir;
+  const std::string d = dir.Path.string();
+  const std::string old = "old signature\r\n";
+  if (c.InPlace) PrepareInPlace(d, old);
+  else WriteSettings(d, 101);
+  WriteBytes(d + "/ZUBADR.TXT", std::string(250, 'w') + "\n");
+  WriteBytes(d + "/ZUBDATA.TXT", "q\n" + std::string(c.EmptyLines, '\n'));
+  if (!c.InPlace) WriteBytes(d + "/MYSIG.TXT", old);
+  const bool fits = c.EmptyLines + 5 <= LinesAtTheBound;
+
+  const TReachableProgram program(Program);
+  const auto run = [&] {
+    const std::string limit = "--fsize=" + std::to_string(SignatureBound);
+    const TRunResult r = RunProgram("/usr/bin/prlimit", {limit, program.Path, "SILENT"}, d);
+    if (r.Status == 1 && r.Err != "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n") return 125;
+    return r.Status;
+  };
+  const int status = c.InPlace ? RunUnprivilegedFor(run) : run();
+
+  EXPECT_EQ(status, fits ? 0 : 1) << "125: another message; 153: killed by a write past 32 MiB";
+  if (fits) EXPECT_EQ(fs::file_size(d + "/MYSIG.TXT"), SignatureBound);
+  else EXPECT_EQ(ReadBytes(d + "/MYSIG.TXT"), old);
+  EXPECT_EQ(OwnTemporariesIn(d), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignatureBound32MiB, testing::ValuesIn(BoundCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
 // ---- paths are used whole or refused, never cut into another name ----
 
 TEST(LongPath, ASignaturePathOfTheLongestLengthIsWrittenWhole) {

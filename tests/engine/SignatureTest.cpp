@@ -1,7 +1,10 @@
 // The signature layouts, their rows on the surface, and the saved signature file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/Signature.h"
 #include "owl/RecordingDC.h"
@@ -338,6 +341,40 @@ TEST_F(Signature, SignatureOver32MiBIsRefusedAndTheOldFileStays) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir.Path)) ++entries;
   EXPECT_EQ(entries, 3u) << "no temporary file is left";
+}
+
+// A pipe cannot take back what it was given: a signature past the bound is refused before a
+// byte of it reaches a pipe that a reader holds open, as it is for a file.
+TEST_F(Signature, SignatureOver32MiBNeverReachesAPipe) {
+  WriteBytes(Dir / "ZUBADR.TXT", std::string(200, 'w') + "\n");
+  WriteBytes(Dir / "ZUBDATA.TXT", "q\n" + std::string(SignatureLimit / 206, '\n'));
+  FreeLineLists();
+  LoadAddressFile();
+  LoadQuoteFile(Window, 0);
+  BoxType = BoxPlusMinus;
+  const std::string pipe = Dir / "sig.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  SetDataPath(SignaturePath, pipe);
+  // Held for reading and writing, so the reader waits for bytes; the save's would come before
+  // the one this test writes last.
+  const int fd = ::open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  std::size_t received = 0;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      received += static_cast<std::size_t>(n);
+      if (buffer[n - 1] == '\x01') break;
+    }
+  });
+  TRecordingDC dc;
+  ::TSaveFailure why;
+  EXPECT_FALSE(ComposeSignature(dc, 1, Window, &why));
+  EXPECT_TRUE(why.TooLarge);
+  ASSERT_EQ(::write(fd, "\x01", 1), 1);
+  reader.join();
+  ::close(fd);
+  EXPECT_EQ(received, 1u) << "only the test's own byte came through the pipe";
 }
 
 TEST_F(Signature, SaveThroughSymbolicLinkKeepsLinkAndPermissions) {
