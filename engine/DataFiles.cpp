@@ -23,6 +23,7 @@
 #include "engine/QuoteDraw.h"
 #include "engine/QuotePool.h"
 #include "engine/ScanPointCheck.h"
+#include "engine/SlicedScan.h"
 #include "engine/SharedState.h"
 #include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
@@ -216,6 +217,24 @@ struct TBothSinks final : TScanPointSink {
   }
 };
 
+// The tally of the whole file, from its start, the block starts offered to `sinks` and the text
+// shown to `check` (when not null). A large file's bytes up to its last whole block are scanned
+// in slices side by side (SlicedScan.h); the reader goes on from there as if it had read them.
+TRecordTally ScanWholeFile(TPieceReader& reader, const TDataFile& file, TTextCheck* check, TScanPointSink& sinks) {
+  constexpr auto all = std::numeric_limits<std::int64_t>::max();
+  const unsigned slices = ScanSlicesFor(file.Limit.Size);
+  if (slices < 2) return reader.ScanSeparators(all, &sinks);
+  const auto block = static_cast<std::int64_t>(TPieceReader::DefaultBlockSize);
+  const std::optional<TSlicedScan> sliced = ScanInSlices(file.Fd, file.Limit.Size / block * block, slices, check);
+  if (!sliced || !reader.SeekTo(sliced->At)) {
+    if (!reader.Rewind()) return {};
+    return reader.ScanSeparators(all, &sinks);
+  }
+  for (const TScanPoint& point : sliced->Points) sinks.Note(point);
+  if (check) *check = TTextCheck(sliced->Text);
+  return reader.ScanSeparators(all, &sinks);
+}
+
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
                         const TStrfileCount& strfile) {
   TQuoteIndexWriter index;
@@ -226,7 +245,7 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   TTextCheck check;
   const bool looking = Charset != TCharset::Cp1252;
   if (looking) reader.Watch(&check);
-  const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
+  const TRecordTally tally = ScanWholeFile(reader, file, looking ? &check : nullptr, sinks);
   reader.Watch(nullptr);
   TQuoteCount count;
   count.Format = FileFormat(tally, strfile);

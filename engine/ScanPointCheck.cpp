@@ -46,9 +46,13 @@ struct TLineBack {
   bool Good = true;     // false: a Ctrl-Z stands in it (the data ends there) or a read failed
 };
 
-TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep) {
+TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
   TLineBack line;
   for (int c; (c = bytes.Next()) >= 0;) {
+    if (most-- == 0) {
+      line.Good = false;
+      return line;
+    }
     if (c == '\n') {
       line.LfBefore = true;
       return line;
@@ -64,11 +68,15 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep) {
 // The class of a piece's first character, as the index keeps it.
 char FirstClass(unsigned char c) { return c == '~' || c == '%' ? static_cast<char>(c) : 'a'; }
 
-// The state a scan has at `offset`; false when the bytes cannot show it.
-bool StateAt(int fd, std::int64_t offset, TScanPoint& state) {
+}  // namespace
+
+bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars, std::int64_t most) {
+  state = TScanPoint{};
+  state.Offset = offset;
   TBackwards bytes(fd, offset);
-  const TLineBack line = ReadLineBack(bytes, 2 * PieceMax);
+  const TLineBack line = ReadLineBack(bytes, 2 * PieceMax, most);
   if (!line.Good) return false;
+  if (lineChars) *lineChars = line.Kept;
   const std::size_t carry = static_cast<std::size_t>(line.Kept % static_cast<std::int64_t>(PieceMax));
   state.Carry = carry;
   state.First = carry > 0 ? static_cast<unsigned char>(line.Last[carry - 1]) : 0;
@@ -79,7 +87,7 @@ bool StateAt(int fd, std::int64_t offset, TScanPoint& state) {
     first = static_cast<unsigned char>(line.Last[carry + PieceMax - 1]);
     length = PieceMax;
   } else if (line.LfBefore) {
-    const TLineBack before = ReadLineBack(bytes, PieceMax);
+    const TLineBack before = ReadLineBack(bytes, PieceMax, most);
     if (!before.Good) return false;
     length = static_cast<std::size_t>(before.Kept % static_cast<std::int64_t>(PieceMax));
     first = length > 0 ? static_cast<unsigned char>(before.Last[length - 1]) : '\n';
@@ -92,11 +100,9 @@ bool StateAt(int fd, std::int64_t offset, TScanPoint& state) {
   return true;
 }
 
-}  // namespace
-
 bool PointMatchesFile(int fd, const TScanPoint& point) {
   TScanPoint state;
-  if (point.Offset < 0 || !StateAt(fd, point.Offset, state)) return false;
+  if (point.Offset < 0 || !ScanStateAt(fd, point.Offset, state)) return false;
   return state.Carry == point.Carry && (state.Carry == 0 || FirstClass(state.First) == FirstClass(point.First)) &&
          state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
          state.Tally.AfterPercent == point.Tally.AfterPercent;

@@ -10,3 +10,10 @@
 // Whether the file `fd` shows the state `point` claims at its offset: the bytes of the piece it
 // continues and that piece's first character, and whether a piece came before and what it was.
 bool PointMatchesFile(int fd, const TScanPoint& point);
+
+// The state a scan of the file `fd` from its start has at `offset`, its tally's counts left at
+// 0, re-derived from the bytes before it, and the characters of the line it stands in
+// (`lineChars`, when asked for); false when the bytes cannot show it: a Ctrl-Z before it in
+// its line, a failed read, or (with `most`) more than `most` bytes read back.
+bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars = nullptr,
+                 std::int64_t most = -1);

@@ -37,6 +37,8 @@ inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // in the same pass.
 class TTextCheck {
 public:
+  // Goes on from what a check of the bytes before saw (nothing: the file's start).
+  explicit TTextCheck(const TTextState& from = {}) : State(from) {}
   void Feed(const char* bytes, std::size_t n) { ScanText(bytes, n, State); }
   TTextKind Kind() const;
   bool Bom() const { return State.StartLength == 3 && std::memcmp(State.Start, ByteOrderMark.data(), 3) == 0; }

@@ -86,6 +86,7 @@ bool TPieceReader::Refill() {
   Pos = End = Looked = 0;
   Raw = false;
   if (Ended) return false;
+  if (Stop >= 0) return RefillBefore();
   const ssize_t n = Limit && !Limit->Allows(NextOffset) ? -1 : ReadSome(Fd, Buf.get(), BlockSize);
   if (n <= 0) {  // end of file; a read error ends the data the same way
     Ended = true;
@@ -98,6 +99,26 @@ bool TPieceReader::Refill() {
   End = static_cast<std::size_t>(n);
   Raw = true;
   Looked = 0;
+  return true;
+}
+
+bool TPieceReader::RefillBefore() {
+  const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(BlockSize), Stop - NextOffset));
+  if (want == 0) {
+    Stopped = true;
+    Ended = true;
+    return false;
+  }
+  const ssize_t n = ReadFullAt(Fd, Buf.get(), want, static_cast<off_t>(NextOffset));
+  if (n != static_cast<ssize_t>(want)) {  // the file is shorter than it was, or a read failed
+    Ended = true;
+    Failed = true;
+    return false;
+  }
+  BlockOffset = NextOffset;
+  NextOffset += n;
+  End = want;
+  Raw = true;
   return true;
 }
 
@@ -127,8 +148,10 @@ bool TPieceReader::NextBlock() {
 
 bool TPieceReader::Rewind() { return SeekTo(TScanPoint{}); }
 
+void TPieceReader::StopAt(std::int64_t end) { Stop = end; }
+
 bool TPieceReader::SeekTo(const TScanPoint& point) {
-  if (::lseek(Fd, point.Offset, SEEK_SET) != point.Offset) return false;
+  if (Stop < 0 && ::lseek(Fd, point.Offset, SEEK_SET) != point.Offset) return false;
   Pos = End = Looked = 0;
   Raw = false;
   Ended = false;
@@ -154,25 +177,37 @@ std::size_t TPieceReader::NextPiece(char* piece) {
 }
 
 TRecordTally TPieceReader::ScanSeparators(std::int64_t limit, TScanPointSink* points) {
+  TScanPoint state;
+  if (!ScanOn(limit, points, state) && state.Carry > 0)
+    EndPiece(state.Tally, limit, state.First, state.Carry);  // a last line without a line feed
+  return state.Tally;
+}
+
+bool TPieceReader::ScanToStop(TScanPointSink* points, TScanPoint& state) {
+  ScanOn(std::numeric_limits<std::int64_t>::max(), points, state);
+  state.Offset = NextOffset;
+  return Stopped && !Failed;
+}
+
+bool TPieceReader::ScanOn(std::int64_t limit, TScanPointSink* points, TScanPoint& state) {
   TRecordTally scan = Resume.Tally;
   std::size_t carry = Resume.Carry;    // bytes of a piece begun in an earlier block
   unsigned char first = Resume.First;  // that piece's first character
   Resume = TScanPoint{};
-  if (scan.Events(RecordFormat) >= limit) return scan;
-  while (true) {
+  bool stopped = scan.Events(RecordFormat) >= limit;
+  while (!stopped) {
     if (Pos == End) {
       if (!Refill()) break;
-      if (points) points->Note({BlockOffset, scan, carry, first});
+      // A point's first character says something only of a piece going on.
+      if (points) points->Note({BlockOffset, scan, carry, carry > 0 ? first : static_cast<unsigned char>(0)});
     }
-    bool stopped = false;
     if (!ScanBlockFast(scan, limit, carry, first, stopped)) {
       CleanBlock();
       stopped = ScanBlockCareful(scan, limit, carry, first);
     }
-    if (stopped) return scan;
   }
-  if (carry > 0) EndPiece(scan, limit, first, carry);  // a last line without a line feed
-  return scan;
+  state = {0, scan, carry, carry > 0 ? first : static_cast<unsigned char>(0)};
+  return stopped;
 }
 
 bool TPieceReader::EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first,

@@ -168,6 +168,15 @@ public:
   // lines are scanned at once. With `points`, every block's start is offered to it.
   TRecordTally ScanSeparators(std::int64_t limit, TScanPointSink* points = nullptr);
 
+  // Reads from now on only the bytes before `end`, each block by its offset (the file position
+  // is left alone, so that readers on other threads may share the file), and takes `end` for
+  // the end of the data without ending the piece it cuts.
+  void StopAt(std::int64_t end);
+  // Scans the whole rest, as ScanSeparators does without a limit, and returns the state at the
+  // end: the tally of the pieces completed and the piece going on. False when the data ended
+  // before the end StopAt set (the end of the file, a Ctrl-Z, a failed read).
+  bool ScanToStop(TScanPointSink* points, TScanPoint& state);
+
   // Whether a read failed (which ends the data as the end of the file would).
   bool ReadFailed() const { return Failed; }
 
@@ -184,6 +193,7 @@ public:
 
 private:
   bool Refill();      // reads the next block as it is on the file
+  bool RefillBefore();  // the same by its offset, up to the end StopAt set
   void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
   bool NextBlock();   // Refill and CleanBlock until a block holds data
@@ -193,6 +203,9 @@ private:
   // Counts the piece of `first` and `textLength` that just ended; true when it brings the
   // events to the limit.
   bool EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first, std::size_t textLength) const;
+  // ScanSeparators up to its limit or the end of the data, the last piece left going on in
+  // `state`; true when the limit was reached.
+  bool ScanOn(std::int64_t limit, TScanPointSink* points, TScanPoint& state);
   bool FinishFastBlock(TRecordTally& scan, TRecordTally local, const char* s, std::ptrdiff_t lastLfOffset,
                        std::int64_t tildes, std::int64_t percents, std::int64_t closings, std::size_t& carry,
                        unsigned char& first);
@@ -216,4 +229,6 @@ private:
   TTextCheck* Check = nullptr;   // told of every block read, as it is on the file
   std::size_t Looked = 0;        // bytes of the block shown to it
   TReadLimit* Limit = nullptr;
+  std::int64_t Stop = -1;        // StopAt's end; -1: none
+  bool Stopped = false;          // the reads came to it
 };

@@ -1,7 +1,8 @@
 // The data-file readers against the plain reader: the pieces one by one at any block size,
 // the separator scan and its resumption from a noted block, the text check, each on every
-// instruction set the block scan is built for, and the two loaders on a real file. The first
-// byte of an input chooses the block size and the record to reach.
+// instruction set the block scan is built for, the scan in slices side by side, and the two
+// loaders on a real file. The first byte of an input chooses the block size and the record to
+// reach.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SlicedScan.h"
 #include "engine/TextCharset.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/engine/EngineTest.h"
@@ -33,20 +35,27 @@ TExpected Expect(const std::string& bytes) {
   return e;
 }
 
+// The input as a file of its own, read from its start.
+struct TMemoryFile {
+  int Fd;
+  explicit TMemoryFile(const std::string& bytes) : Fd(memfd_create("zub-fuzz", MFD_CLOEXEC)) {
+    FUZZ_CHECK(Fd >= 0, "memfd_create");
+    FUZZ_CHECK(write(Fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    FUZZ_CHECK(lseek(Fd, 0, SEEK_SET) == 0, "lseek");
+  }
+  ~TMemoryFile() { close(Fd); }
+  TMemoryFile(const TMemoryFile&) = delete;
+  TMemoryFile& operator=(const TMemoryFile&) = delete;
+};
+
 std::string Next(TPieceReader& reader) {
   char piece[PieceMax];
   return std::string(piece, reader.NextPiece(piece));
 }
 
 void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t block, std::uint8_t pick) {
-  const int fd = memfd_create("zub-fuzz", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0, "memfd_create");
-  struct TClose {
-    int Fd;
-    ~TClose() { close(Fd); }
-  } closer{fd};
-  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  const TMemoryFile file(bytes);
+  const int fd = file.Fd;
   TPieceReader reader(fd, block);
 
   for (std::size_t i = 0; i < e.Pieces.size(); ++i)
@@ -84,21 +93,65 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
 void CheckText(const std::string& bytes, std::size_t block) {
   const TReferenceText expected = ReferenceText(bytes);
   const TTextKind kind = !expected.High ? TTextKind::Ascii : expected.Valid ? TTextKind::Utf8 : TTextKind::Cp1252;
-  const int fd = memfd_create("zub-fuzz", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0, "memfd_create");
-  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0, "lseek");
-  TPieceReader reader(fd, block);
   TTextCheck watched;
-  reader.Watch(&watched);
-  reader.ScanSeparators(INT64_MAX);
-  close(fd);
+  {
+    const TMemoryFile file(bytes);
+    TPieceReader reader(file.Fd, block);
+    reader.Watch(&watched);
+    reader.ScanSeparators(INT64_MAX);
+  }
   FUZZ_CHECK(watched.Kind() == kind, "text kind, watching the scan");
   FUZZ_CHECK(watched.LongLine() == expected.LongLine, "long line, watching the scan");
   FUZZ_CHECK(watched.Bom() == expected.Bom, "byte-order mark, watching the scan");
   TTextCheck fed;
   for (std::size_t i = 0; i < bytes.size(); i += block) fed.Feed(bytes.data() + i, std::min(block, bytes.size() - i));
   FUZZ_CHECK(fed.Kind() == kind && fed.LongLine() == expected.LongLine && fed.Bom() == expected.Bom, "text check fed");
+}
+
+struct TPointList final : TScanPointSink {
+  std::vector<TScanPoint> Points;
+  void Note(const TScanPoint& point) override { Points.push_back(point); }
+};
+
+bool SamePoint(const TScanPoint& a, const TScanPoint& b) {
+  return a.Offset == b.Offset && a.Carry == b.Carry && a.First == b.First && a.Tally.Tildes == b.Tally.Tildes &&
+         a.Tally.Percents == b.Tally.Percents && a.Tally.Closings == b.Tally.Closings &&
+         a.Tally.AnyPiece == b.Tally.AnyPiece && a.Tally.LastIsTilde == b.Tally.LastIsTilde &&
+         a.Tally.AfterPercent == b.Tally.AfterPercent;
+}
+
+// The scan in `slices` slices of blocks of `block`, read on to the end, against one scan from
+// the start: the same tally, block starts and text check; or, only for data that a Ctrl-Z ends
+// before the slices' end, nothing.
+void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
+  const TMemoryFile file(bytes);
+  const int fd = file.Fd;
+  TPieceReader whole(fd, block);
+  FUZZ_CHECK(whole.Rewind(), "rewind");
+  TTextCheck wholeText;
+  whole.Watch(&wholeText);
+  TPointList wholePoints;
+  const TRecordTally expected = whole.ScanSeparators(INT64_MAX, &wholePoints);
+
+  const auto end = static_cast<std::int64_t>(bytes.size() / block * block);
+  const auto sliced = ScanInSlices(fd, end, slices, true, block);
+  const std::size_t ctrlZ = bytes.find('\x1A');
+  FUZZ_CHECK(sliced.has_value() == (ctrlZ == std::string::npos || static_cast<std::int64_t>(ctrlZ) >= end),
+             "the slices give up only on data that ends before their end");
+  if (!sliced) return;
+  TPieceReader rest(fd, block);
+  FUZZ_CHECK(rest.SeekTo(sliced->At), "seek to the slices' end");
+  TTextCheck text(sliced->Text);
+  rest.Watch(&text);
+  TPointList points;
+  points.Points = sliced->Points;
+  const TRecordTally tally = rest.ScanSeparators(INT64_MAX, &points);
+  FUZZ_CHECK(SamePoint({0, tally, 0, 0}, {0, expected, 0, 0}), "the sliced tally");
+  FUZZ_CHECK(points.Points.size() == wholePoints.Points.size(), "the sliced block starts");
+  for (std::size_t i = 0; i < points.Points.size(); ++i)
+    FUZZ_CHECK(SamePoint(points.Points[i], wholePoints.Points[i]), "block start " + std::to_string(i) + " in slices");
+  FUZZ_CHECK(text.Kind() == wholeText.Kind() && text.LongLine() == wholeText.LongLine() && text.Bom() == wholeText.Bom(),
+             "the sliced text check");
 }
 
 void SetPath(int entry, const std::string& path) {
@@ -192,6 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckText(bytes, block);
   }
   UseBlockScanTarget(0);
+  CheckSlices(bytes, block, 2 + static_cast<unsigned>(size % 11));
   CheckLoaders(bytes, e, pick);
   return 0;
 }

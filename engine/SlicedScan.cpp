@@ -1,0 +1,164 @@
+// A counting scan in slices side by side, put together exactly.
+#include "engine/SlicedScan.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "engine/ScanPointCheck.h"
+#include "engine/TextCharset.h"
+#include "win/FileIo.h"
+
+namespace {
+
+// How far back a slice's start looks for the line it stands in; a slice inside a longer line
+// waits for the slice before and is scanned from where that one ends.
+constexpr std::int64_t LookBackBytes = std::int64_t{64} << 10;
+
+struct TPointList final : TScanPointSink {
+  std::vector<TScanPoint> Points;
+  void Note(const TScanPoint& point) override { Points.push_back(point); }
+};
+
+// One slice: its bytes, the state its scan began in (the tally's counts at 0, so that its
+// counts are its own), and what the scan found.
+struct TSlice {
+  std::int64_t Begin = 0, End = 0;
+  bool Known = false;  // the state it begins in is known (derived, or the true one)
+  TScanPoint Entry;
+  TTextState EntryText;
+  bool Done = false;  // scanned to its end
+  TScanPoint Exit;
+  TTextState Text;
+  std::vector<TScanPoint> Points;
+};
+
+// The state at the slice's start, from the bytes before it.
+bool DeriveEntry(int fd, TSlice& slice, bool text) {
+  std::int64_t chars = 0;
+  if (!ScanStateAt(fd, slice.Begin, slice.Entry, &chars, LookBackBytes)) return false;
+  if (!text) return true;
+  const std::int64_t n = std::min<std::int64_t>(slice.Begin, 3);
+  if (ReadFullAt(fd, slice.EntryText.Last + 3 - n, static_cast<std::size_t>(n), slice.Begin - n) != n) return false;
+  slice.EntryText.StartLength = 3;  // the file's first bytes are the first slice's to see
+  slice.EntryText.Line = static_cast<std::size_t>(chars);
+  slice.EntryText.Long = chars > static_cast<std::int64_t>(PieceMax);
+  return true;
+}
+
+void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize) {
+  TPieceReader reader(fd, blockSize);
+  reader.StopAt(slice.End);
+  reader.SeekTo(slice.Entry);
+  TTextCheck check(slice.EntryText);
+  if (text) reader.Watch(&check);
+  TPointList points;
+  slice.Done = reader.ScanToStop(&points, slice.Exit);
+  slice.Text = *check.Watching();
+  slice.Points = std::move(points.Points);
+}
+
+// Whether the slice began in the state the scan before it ended in (`at`, `textAt`).
+bool BeganRight(const TSlice& slice, const TScanPoint& at, const TTextState& textAt, bool text) {
+  const TScanPoint& e = slice.Entry;
+  if (!slice.Known || e.Carry != at.Carry || (e.Carry > 0 && e.First != at.First) ||
+      e.Tally.AnyPiece != at.Tally.AnyPiece || e.Tally.LastIsTilde != at.Tally.LastIsTilde ||
+      e.Tally.AfterPercent != at.Tally.AfterPercent)
+    return false;
+  if (!text) return true;
+  const TTextState& t = slice.EntryText;
+  // Once a line was long, the check no longer follows lines.
+  return std::memcmp(t.Last, textAt.Last, 3) == 0 && (textAt.Long || (!t.Long && t.Line == textAt.Line));
+}
+
+// The counts of `from` added to those of `tally`.
+void AddCounts(TRecordTally& tally, const TRecordTally& from) {
+  tally.Tildes += from.Tildes;
+  tally.Percents += from.Percents;
+  tally.Closings += from.Closings;
+}
+
+// The text check's state after the slice, from its state before (but for the file's first
+// bytes, put in place at the end).
+TTextState TextAfter(const TTextState& before, const TTextState& slice) {
+  TTextState after = slice;
+  after.Invalid = before.Invalid || slice.Invalid;
+  after.High = before.High || slice.High;
+  after.Long = before.Long || slice.Long;
+  return after;
+}
+
+unsigned ProcessorsToRunOn() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+}  // namespace
+
+unsigned ScanSlicesFor(std::int64_t size) {
+  const std::int64_t bySize = size / MinSliceBytes;
+  return static_cast<unsigned>(std::clamp<std::int64_t>(std::min<std::int64_t>(bySize, ProcessorsToRunOn()), 1,
+                                                        MaxScanSlices));
+}
+
+std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slices, bool text, std::size_t blockSize) {
+  const std::int64_t block = static_cast<std::int64_t>(blockSize);
+  const std::int64_t blocks = end / block;
+  const std::size_t count = static_cast<std::size_t>(std::clamp<std::int64_t>(slices, 1, std::max<std::int64_t>(blocks, 1)));
+  std::vector<TSlice> parts(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    parts[j].Begin = blocks * static_cast<std::int64_t>(j) / static_cast<std::int64_t>(count) * block;
+    parts[j].End = j + 1 == count ? end : blocks * static_cast<std::int64_t>(j + 1) / static_cast<std::int64_t>(count) * block;
+  }
+  parts[0].Known = true;
+  auto work = [fd, text, blockSize](TSlice* slice) {
+    if (slice->Begin > 0) slice->Known = DeriveEntry(fd, *slice, text);
+    if (slice->Known) ScanSlice(fd, *slice, text, blockSize);
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t j = 1; j < count; ++j) {
+      try {
+        threads.emplace_back(work, &parts[j]);
+      } catch (const std::system_error&) {
+        break;  // the slices without a thread are scanned below, in order
+      }
+    }
+    work(&parts[0]);
+  }
+
+  TSlicedScan out;
+  TScanPoint at;  // the true state at the start of the slice being put in place
+  TTextState textAt;
+  for (TSlice& slice : parts) {
+    if (!slice.Done || !BeganRight(slice, at, textAt, text)) {
+      slice.Entry = at;
+      slice.Entry.Offset = slice.Begin;
+      slice.Entry.Tally.Tildes = slice.Entry.Tally.Percents = slice.Entry.Tally.Closings = 0;
+      slice.EntryText = textAt;
+      slice.Known = true;
+      ScanSlice(fd, slice, text, blockSize);
+      if (!slice.Done) return std::nullopt;
+    }
+    for (TScanPoint point : slice.Points) {
+      AddCounts(point.Tally, at.Tally);
+      out.Points.push_back(point);
+    }
+    AddCounts(slice.Exit.Tally, at.Tally);
+    at = slice.Exit;
+    if (text) textAt = TextAfter(textAt, slice.Text);
+  }
+  out.At = at;
+  out.At.Offset = end;
+  out.Text = textAt;
+  if (text) {  // the file's first bytes, which the first slice alone may hold too few of
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(end, 3));
+    if (ReadFullAt(fd, out.Text.Start, n, 0) != static_cast<ssize_t>(n)) return std::nullopt;
+    out.Text.StartLength = n;
+  }
+  return out;
+}
