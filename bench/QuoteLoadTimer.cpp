@@ -3,7 +3,9 @@
 //   zub-bench-quotes compare BIG SMALL [REPEAT]   the side-by-side table: cat, a load under
 //                                                 Charset=auto and one under Charset=CP1252
 //                                                 taking turns REPEAT times; the ratios are
-//                                                 the medians of each turn's own
+//                                                 the medians of each turn's own; with the
+//                                                 loads' processor time beside cat's and a
+//                                                 load held to one processor (one slice)
 //   zub-bench-quotes load FILE [REPEAT]           best time of loading the middle record
 //   zub-bench-quotes rss FILE [CHARSET]           one middle-record load; prints its peak
 //                                                 resident memory (ru_maxrss, KiB)
@@ -15,6 +17,7 @@
 //                                                 count of those kept by a second load)
 // Every other load scans: the quote index is off, so each load is a first scan.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,6 +36,7 @@
 #include "engine/LineList.h"
 #include "engine/QuoteIndex.h"
 #include "engine/SharedState.h"
+#include "engine/SlicedScan.h"
 #include "engine/TextCharset.h"
 #include "settings/TextSettings.h"
 
@@ -74,7 +78,7 @@ struct TLoad {
   std::size_t Lines = 0;
 };
 
-double TimeCat(const char* path);
+double TimeCat(const char* path, double* cpu);
 
 // Loads the middle record `repeat` times.
 TLoad TimeMiddleLoad(const char* path, int repeat) {
@@ -99,7 +103,7 @@ TLoad TimeMiddleLoad(const char* path, int repeat) {
 }
 
 // Runs a command with its output thrown away; returns its peak resident memory in KiB, or -1.
-long RunChild(std::vector<std::string> args, double* seconds) {
+long RunChild(std::vector<std::string> args, double* seconds, double* cpu = nullptr) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -115,13 +119,17 @@ long RunChild(std::vector<std::string> args, double* seconds) {
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   if (seconds) *seconds = Seconds(start);
+  if (cpu)
+    *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return usage.ru_maxrss;
 }
 
-// One run of `cat FILE > /dev/null`, in seconds; -1 when it fails.
-double TimeCat(const char* path) {
+// One run of `cat FILE > /dev/null`, in seconds (and its processor time in `cpu`); -1 when it
+// fails.
+double TimeCat(const char* path, double* cpu) {
   double s = 0;
-  return RunChild({"cat", path}, &s) < 0 ? -1 : s;
+  return RunChild({"cat", path}, &s, cpu) < 0 ? -1 : s;
 }
 
 long ProbeRss(const char* self, const char* path, const char* charset) {
@@ -153,15 +161,43 @@ long long FileSize(const char* path) {
 
 double Median(std::vector<double> v) { return TTimes(std::move(v)).Median; }
 
-// One load of the middle record under `charset`, in seconds.
-double TimeLoad(TCharset charset, std::uint64_t seed, TQuoteRecord& window) {
+// The processor time this process has used, all its threads, in seconds.
+double ProcessorSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One load of the middle record under `charset`, in seconds; its processor time in `cpu`.
+double TimeLoad(TCharset charset, std::uint64_t seed, TQuoteRecord& window, double* cpu = nullptr) {
   Charset = charset;
+  const double cpu0 = ProcessorSeconds();
   const auto start = TClock::now();
   LoadQuoteFile(window, seed);
   const double s = Seconds(start);
+  if (cpu) *cpu = ProcessorSeconds() - cpu0;
   FreeLineLists();
   Charset = TCharset::Auto;
   return s;
+}
+
+// The median of `repeat` loads under Charset=auto with this process held to one processor,
+// the scan then being one slice; the processors it may use are given back after.
+double TimeLoadOnOneProcessor(std::uint64_t seed, TQuoteRecord& window, int repeat) {
+  cpu_set_t all, one;
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return -1;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return -1;
+  std::vector<double> loads;
+  for (int i = 0; i < std::max(repeat, 1); ++i) loads.push_back(TimeLoad(TCharset::Auto, seed, window));
+  sched_setaffinity(0, sizeof all, &all);
+  return Median(loads);
 }
 
 constexpr double AutoTarget = 1.25, Cp1252Target = 1.10;
@@ -173,14 +209,18 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
   LoadQuoteFile(window, 0);  // learns the count; also warms the cache
   FreeLineLists();
   const std::uint64_t seed = MiddleSeed(window.RecordCount);
-  std::vector<double> cats, autos, cp1252s, autoRatios, cp1252Ratios;
+  std::vector<double> cats, autos, cp1252s, autoRatios, cp1252Ratios, catCpus, autoCpus;
   for (int i = 0; i < std::max(repeat, 1); ++i) {
-    cats.push_back(TimeCat(big));
-    autos.push_back(TimeLoad(TCharset::Auto, seed, window));
+    double catCpu = 0, autoCpu = 0;
+    cats.push_back(TimeCat(big, &catCpu));
+    catCpus.push_back(catCpu);
+    autos.push_back(TimeLoad(TCharset::Auto, seed, window, &autoCpu));
+    autoCpus.push_back(autoCpu);
     cp1252s.push_back(TimeLoad(TCharset::Cp1252, seed, window));
     autoRatios.push_back(autos.back() / cats.back());
     cp1252Ratios.push_back(cp1252s.back() / cats.back());
   }
+  const double oneProcessor = TimeLoadOnOneProcessor(seed, window, repeat);
   const long rssSmall = ProbeRss(self, small, "auto");
   const long rssAuto = ProbeRss(self, big, "auto");
   const long rssCp1252 = ProbeRss(self, big, "CP1252");
@@ -192,6 +232,10 @@ int Compare(const char* self, const char* big, const char* small, int repeat) {
               autoRatio, AutoTarget);
   std::printf("load, Charset=CP1252       %8.3f s   ratio to cat %5.2f (target: at most %.2f)\n", Median(cp1252s),
               cp1252Ratio, Cp1252Target);
+  std::printf("processor time, auto       %8.3f s   (cat: %.3f s; the scan takes up to %u slices side by side here)\n",
+              Median(autoCpus), Median(catCpus), ScanSlicesFor(FileSize(big)));
+  std::printf("load on one processor      %8.3f s   ratio to cat %5.2f (one slice; not a target)\n", oneProcessor,
+              oneProcessor / Median(cats));
   std::printf("peak memory, auto/CP1252   %8ld / %ld KiB (target: at most %ld; a 10 KB file: %ld)\n", rssAuto,
               rssCp1252, RssTarget, rssSmall);
   const bool ok = autoRatio <= AutoTarget && cp1252Ratio <= Cp1252Target && rssAuto > 0 && rssAuto <= RssTarget &&
