@@ -30,6 +30,7 @@
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
 #include "engine/VisibleText.h"
+#include "win/FileIo.h"
 #include "win/FileReason.h"
 
 namespace {
@@ -148,18 +149,25 @@ struct TQuoteCount {
   bool Indexed = false;
   TTextKind Text = TTextKind::Ascii;
   bool Utf8Pieces = false;  // counted, and to be read, by the UTF-8 piece rule
+  bool AfterMark = false;   // a UTF-8 file read by the plain rule after its byte-order mark
 };
 
-// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, and whether it
-// needs the UTF-8 piece rule. An index of a file whose text was not looked at is of no use
-// while the setting asks for it.
-std::uint8_t TextByte(TTextKind kind, bool utf8Pieces) {
-  return static_cast<std::uint8_t>(1 | static_cast<int>(kind) << 1 | (utf8Pieces ? 8 : 0));
+// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, whether it needs
+// the UTF-8 piece rule, and whether it is read after its byte-order mark (its counts then
+// being those without it; the piece rule's bit is kept beside, so that a reader that does not
+// know the mark's bit counts the file again the slow way instead of misreading it). An index
+// of a file whose text was not looked at is of no use while the setting asks for it.
+constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16;
+std::uint8_t TextByte(const TQuoteCount& count) {
+  return static_cast<std::uint8_t>(1 | static_cast<int>(count.Text) << 1 |
+                                   (count.Utf8Pieces || count.AfterMark ? Utf8PiecesBit : 0) |
+                                   (count.AfterMark ? AfterMarkBit : 0));
 }
 bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
   if (!(byte & 1)) return false;
   count.Text = static_cast<TTextKind>((byte >> 1) & 3);
-  count.Utf8Pieces = byte & 8;
+  count.AfterMark = byte & AfterMarkBit;
+  count.Utf8Pieces = (byte & Utf8PiecesBit) && !count.AfterMark;
   return true;
 }
 
@@ -217,23 +225,17 @@ struct TBothSinks final : TScanPointSink {
   }
 };
 
-// The tally of the whole file, from its start, the block starts offered to `sinks` and the text
-// shown to `check` (when not null). A large file's bytes up to its last whole block are scanned
-// in slices side by side (SlicedScan.h); the reader goes on from there as if it had read them.
-TRecordTally ScanWholeFile(TPieceReader& reader, const TDataFile& file, TTextCheck* check, TScanPointSink& sinks) {
-  constexpr auto all = std::numeric_limits<std::int64_t>::max();
-  const unsigned slices = ScanSlicesFor(file.Limit.Size);
-  if (slices < 2) return reader.ScanSeparators(all, &sinks);
-  const auto block = static_cast<std::int64_t>(TPieceReader::DefaultBlockSize);
-  const std::optional<TSlicedScan> sliced = ScanInSlices(file.Fd, file.Limit.Size / block * block, slices, check);
-  if (!sliced || !reader.SeekTo(sliced->At)) {
-    if (!reader.Rewind()) return {};
-    return reader.ScanSeparators(all, &sinks);
-  }
-  for (const TScanPoint& point : sliced->Points) sinks.Note(point);
-  if (check) *check = TTextCheck(sliced->Text);
-  return reader.ScanSeparators(all, &sinks);
+// Whether the file begins with a byte-order mark.
+bool BeginsWithMark(int fd) {
+  char start[3];
+  return ReadFullAt(fd, start, 3, 0) == 3 && std::string_view(start, 3) == ByteOrderMark;
 }
+
+// Holds a scan's block starts until it is known whether they stand.
+struct TPointList final : TScanPointSink {
+  std::vector<TScanPoint> Points;
+  void Note(const TScanPoint& point) override { Points.push_back(point); }
+};
 
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
                         const TStrfileCount& strfile) {
@@ -241,22 +243,36 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   index.Begin(StampOf(file.St));
   TBothSinks sinks(points, index);
   reader.SetFormat(TRecordFormat::Tilde);
-  // The scan reads the whole file: the text check looks at it on the way.
+  reader.SkipByteOrderMark(false);
+  // The scan reads the whole file: the text check looks at it on the way. A UTF-8 file that
+  // begins with a byte-order mark and has no line longer than a piece is counted again without
+  // the mark, which is then no text; until the text is known, a marked file's block starts wait.
   TTextCheck check;
   const bool looking = Charset != TCharset::Cp1252;
+  const bool marked = looking && BeginsWithMark(file.Fd);
+  TPointList held;
   if (looking) reader.Watch(&check);
-  const TRecordTally tally = ScanWholeFile(reader, file, looking ? &check : nullptr, sinks);
+  TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr,
+                                     marked ? static_cast<TScanPointSink&>(held) : sinks);
   reader.Watch(nullptr);
   TQuoteCount count;
+  count.Text = looking ? check.Kind() : TTextKind::Ascii;
+  count.AfterMark = count.Text == TTextKind::Utf8 && check.Bom() && !check.LongLine();
+  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check) && !count.AfterMark;
+  if (count.AfterMark) {
+    reader.SkipByteOrderMark(true);
+    if (!reader.Rewind()) return count;
+    tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
+  } else {
+    for (const TScanPoint& point : held.Points) sinks.Note(point);
+  }
   count.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Format);
-  count.Text = looking ? check.Kind() : TTextKind::Ascii;
-  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check);
   // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
   // strfile index alone is scanned each time.
   struct stat after;
   if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
-    index.Commit(tally, StampOf(after), looking ? TextByte(count.Text, count.Utf8Pieces) : 0);
+    index.Commit(tally, StampOf(after), looking ? TextByte(count) : 0);
   if (count.Utf8Pieces) CountUtf8(reader, count, strfile);
   return count;
 }
@@ -304,6 +320,7 @@ TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuote
   if (count.Utf8Pieces) return ReadUtf8Record(reader, count, record, lines, reached);
   reached = false;
   reader.SetFormat(count.Format);
+  reader.SkipByteOrderMark(count.AfterMark);
   if (record == 0) {
     if (!reader.Rewind()) return TLoadResult::NoLines;
   } else {
@@ -343,6 +360,7 @@ public:
   void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
     QuoteText = Count.Text;
     Reader.SetFormat(Count.Format);
+    Reader.SkipByteOrderMark(Count.AfterMark);
     if (!Reader.Rewind()) return;
     if (!Count.Utf8Pieces) return ReadEach(Reader, lines, each);
     TUtf8PieceReader text(Reader);

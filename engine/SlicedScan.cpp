@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -49,8 +50,9 @@ bool DeriveEntry(int fd, TSlice& slice, bool text) {
   return true;
 }
 
-void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize) {
+void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize, bool skipMark) {
   TPieceReader reader(fd, blockSize);
+  reader.SkipByteOrderMark(skipMark);
   reader.StopAt(slice.End);
   reader.SeekTo(slice.Entry);
   TTextCheck check(slice.EntryText);
@@ -105,7 +107,8 @@ unsigned ScanSlicesFor(std::int64_t size) {
                                                         MaxScanSlices));
 }
 
-std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slices, bool text, std::size_t blockSize) {
+std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slices, bool text, std::size_t blockSize,
+                                        bool skipMark) {
   const std::int64_t block = static_cast<std::int64_t>(blockSize);
   const std::int64_t blocks = end / block;
   const std::size_t count = static_cast<std::size_t>(std::clamp<std::int64_t>(slices, 1, std::max<std::int64_t>(blocks, 1)));
@@ -115,9 +118,9 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
     parts[j].End = j + 1 == count ? end : blocks * static_cast<std::int64_t>(j + 1) / static_cast<std::int64_t>(count) * block;
   }
   parts[0].Known = true;
-  auto work = [fd, text, blockSize](TSlice* slice) {
+  auto work = [fd, text, blockSize, skipMark](TSlice* slice) {
     if (slice->Begin > 0) slice->Known = DeriveEntry(fd, *slice, text);
-    if (slice->Known) ScanSlice(fd, *slice, text, blockSize);
+    if (slice->Known) ScanSlice(fd, *slice, text, blockSize, skipMark);
   };
   {
     std::vector<std::jthread> threads;
@@ -141,7 +144,7 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
       slice.Entry.Tally.Tildes = slice.Entry.Tally.Percents = slice.Entry.Tally.Closings = 0;
       slice.EntryText = textAt;
       slice.Known = true;
-      ScanSlice(fd, slice, text, blockSize);
+      ScanSlice(fd, slice, text, blockSize, skipMark);
       if (!slice.Done) return std::nullopt;
     }
     for (TScanPoint point : slice.Points) {
@@ -161,4 +164,20 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
     out.Text.StartLength = n;
   }
   return out;
+}
+
+TRecordTally ScanWholeFile(TPieceReader& reader, int fd, std::int64_t size, TTextCheck* check, TScanPointSink& sinks,
+                           bool skipMark) {
+  constexpr auto all = std::numeric_limits<std::int64_t>::max();
+  const unsigned slices = ScanSlicesFor(size);
+  if (slices < 2) return reader.ScanSeparators(all, &sinks);
+  const auto block = static_cast<std::int64_t>(TPieceReader::DefaultBlockSize);
+  const std::optional<TSlicedScan> sliced = ScanInSlices(fd, size / block * block, slices, check, block, skipMark);
+  if (!sliced || !reader.SeekTo(sliced->At)) {
+    if (!reader.Rewind()) return {};
+    return reader.ScanSeparators(all, &sinks);
+  }
+  for (const TScanPoint& point : sliced->Points) sinks.Note(point);
+  if (check) *check = TTextCheck(sliced->Text);
+  return reader.ScanSeparators(all, &sinks);
 }

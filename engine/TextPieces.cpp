@@ -99,7 +99,15 @@ bool TPieceReader::Refill() {
   End = static_cast<std::size_t>(n);
   Raw = true;
   Looked = 0;
+  PassMark();
   return true;
+}
+
+void TPieceReader::PassMark() {
+  constexpr std::int64_t mark = 3;
+  if (!SkipMark || BlockOffset >= mark) return;
+  Look(std::min(End, static_cast<std::size_t>(mark - BlockOffset)));  // the text check sees it all the same
+  Pos = Looked;
 }
 
 bool TPieceReader::RefillBefore() {
@@ -119,6 +127,7 @@ bool TPieceReader::RefillBefore() {
   NextOffset += n;
   End = want;
   Raw = true;
+  PassMark();
   return true;
 }
 

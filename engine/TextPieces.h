@@ -185,6 +185,10 @@ public:
   // Holds every read to `limit` (not owned) and notes a failed one in it; null: no limit.
   void SetLimit(TReadLimit* limit) { Limit = limit; }
 
+  // Takes a byte-order mark at the start of the file (which the caller knows is there) for no
+  // data, from now on: the pieces of a UTF-8 file whose lines all fit a piece (Utf8Pieces.h).
+  void SkipByteOrderMark(bool skip) { SkipMark = skip; }
+
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind();
   // Goes to a block start noted by an earlier scan of this file, for a ScanSeparators that
@@ -194,6 +198,7 @@ public:
 private:
   bool Refill();      // reads the next block as it is on the file
   bool RefillBefore();  // the same by its offset, up to the end StopAt set
+  void PassMark();    // after a refill: a byte-order mark SkipByteOrderMark skips is passed
   void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
   bool NextBlock();   // Refill and CleanBlock until a block holds data
@@ -231,4 +236,5 @@ private:
   TReadLimit* Limit = nullptr;
   std::int64_t Stop = -1;        // StopAt's end; -1: none
   bool Stopped = false;          // the reads came to it
+  bool SkipMark = false;         // the first three bytes of the file are no data
 };
