@@ -64,8 +64,10 @@ TEST_F(MarkedFile, IsReadAfterItsMark) {
 TEST_F(MarkedFile, LargeFileFromItsScanAndItsIndexIsTheFileWithoutTheMark) {
   std::string body = "%\n";
   std::int64_t count = 0;
+  std::string filler;  // records of some 2 KB: few enough to find each one's seed quickly
+  for (int i = 0; i < 10; ++i) filler += std::string(199, 'x') + "\n";
   for (; body.size() < (std::size_t{20} << 20); ++count)
-    body += "Zitat " + std::to_string(count) + " für Zoë\r\n" + std::string(count % 200, 'x') + "\n%\n";
+    body += "Zitat " + std::to_string(count) + " für Zoë\r\n" + filler.substr(count % 200) + "%\n";
   SetQuoteIndexDirectory((Dir / "cache").c_str());
   const std::int64_t picks[] = {0, 1, count / 2, count - 1};
   std::vector<TRecords> seen;
@@ -87,7 +89,7 @@ TEST_F(MarkedFile, LargeFileFromItsScanAndItsIndexIsTheFileWithoutTheMark) {
     ASSERT_EQ(stat((Dir / "ZUBDATA.TXT").c_str(), &st), 0);
     EXPECT_EQ(access((Dir / "cache" + "/" + QuoteCacheName(StampOf(st), ".idx")).c_str(), F_OK), 0);
   }
-  ASSERT_EQ(seen[0][2].size(), 2u);
+  ASSERT_EQ(seen[0][2].size(), 11u);
   EXPECT_EQ(seen[0][2][0], "Zitat " + std::to_string(count / 2) + " für Zoë");
   for (const TRecords& records : seen) EXPECT_EQ(records, seen[0]);
 }
