@@ -1,12 +1,12 @@
 // A counting scan in slices side by side, put together exactly.
 #include "engine/SlicedScan.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 #include "engine/ScanPointCheck.h"
@@ -61,6 +61,32 @@ void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize, bool ski
   slice.Done = reader.ScanToStop(&points, slice.Exit);
   slice.Text = *check.Watching();
   slice.Points = std::move(points.Points);
+}
+
+// One slice's scan on a thread of its own, which needs little stack: a small one lets a process
+// held to a small address space start its threads all the same.
+constexpr std::size_t SliceStackBytes = std::size_t{1} << 20;
+struct TSliceJob {
+  int Fd;
+  bool Text;
+  std::size_t BlockSize;
+  bool SkipMark;
+  TSlice* Slice;
+};
+
+void RunSliceJob(const TSliceJob& job) noexcept {
+  TSlice& slice = *job.Slice;
+  try {
+    if (slice.Begin > 0) slice.Known = DeriveEntry(job.Fd, slice, job.Text);
+    if (slice.Known) ScanSlice(job.Fd, slice, job.Text, job.BlockSize, job.SkipMark);
+  } catch (...) {  // out of memory: the slice is scanned again on the calling thread, which says so
+    slice.Known = slice.Done = false;
+  }
+}
+
+void* SliceThread(void* job) {
+  RunSliceJob(*static_cast<const TSliceJob*>(job));
+  return nullptr;
 }
 
 // Whether the slice began in the state the scan before it ended in (`at`, `textAt`).
@@ -118,20 +144,22 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
     parts[j].End = j + 1 == count ? end : blocks * static_cast<std::int64_t>(j + 1) / static_cast<std::int64_t>(count) * block;
   }
   parts[0].Known = true;
-  auto work = [fd, text, blockSize, skipMark](TSlice* slice) {
-    if (slice->Begin > 0) slice->Known = DeriveEntry(fd, *slice, text);
-    if (slice->Known) ScanSlice(fd, *slice, text, blockSize, skipMark);
-  };
+  std::vector<TSliceJob> jobs;
+  for (TSlice& slice : parts) jobs.push_back({fd, text, blockSize, skipMark, &slice});
   {
-    std::vector<std::jthread> threads;
+    std::vector<pthread_t> threads;
+    pthread_attr_t attr;
+    const bool small = pthread_attr_init(&attr) == 0;
+    if (small) pthread_attr_setstacksize(&attr, SliceStackBytes);
     for (std::size_t j = 1; j < count; ++j) {
-      try {
-        threads.emplace_back(work, &parts[j]);
-      } catch (const std::system_error&) {
+      pthread_t thread;
+      if (pthread_create(&thread, small ? &attr : nullptr, SliceThread, &jobs[j]) != 0)
         break;  // the slices without a thread are scanned below, in order
-      }
+      threads.push_back(thread);
     }
-    work(&parts[0]);
+    if (small) pthread_attr_destroy(&attr);
+    RunSliceJob(jobs[0]);
+    for (const pthread_t thread : threads) pthread_join(thread, nullptr);
   }
 
   TSlicedScan out;
