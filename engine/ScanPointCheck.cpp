@@ -10,10 +10,10 @@
 
 namespace {
 
-// The file's bytes before a place, one at a time from the nearest, read 64 KiB at a time.
+// The file's bytes before a place, one at a time from the nearest, read `chunk` bytes at a time.
 class TBackwards {
 public:
-  TBackwards(int fd, std::int64_t from) : Fd(fd), Offset(from), Buf(std::size_t{64} << 10) {}
+  TBackwards(int fd, std::int64_t from, std::size_t chunk) : Fd(fd), Offset(from), Buf(chunk) {}
   // The next byte back; -1 at the start of the file, -2 when the file cannot be read.
   int Next() {
     if (Pos == 0 && !Refill()) return Offset == 0 ? -1 : -2;
@@ -73,7 +73,8 @@ char FirstClass(unsigned char c) { return c == '~' || c == '%' ? static_cast<cha
 bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars, std::int64_t most) {
   state = TScanPoint{};
   state.Offset = offset;
-  TBackwards bytes(fd, offset);
+  // A look that may stop early reads little at a time: the lines around a place are short.
+  TBackwards bytes(fd, offset, most >= 0 ? std::size_t{4} << 10 : std::size_t{64} << 10);
   const TLineBack line = ReadLineBack(bytes, 2 * PieceMax, most);
   if (!line.Good) return false;
   if (lineChars) *lineChars = line.Kept;
