@@ -132,26 +132,24 @@ void ShowFileFailure(TWindow& owner, const char* text, const std::string& title,
   owner.MessageBox(all.c_str(), shown(title).c_str(), MB_ICONSTOP, utf8 ? CP_UTF8 : CP_ACP);
 }
 
-// Each failed check says so in a stop box titled with the path as taken from the control.
-void TConfigDialog::CmAccept() {
-  for (char* entry : DataPaths) entry[0] = '\0';
+// The three path checks of OK, in order: a path that passes goes into DataPaths and `writes`;
+// the first that fails ends them, its message, title (the path as taken from the control) and
+// reason in `failed`.
+bool TConfigDialog::TakePaths(TSettingsWrites& writes, TFailedCheck& failed) {
   char path[DataPathSize];
-
+  const auto fail = [&](const char* text) {
+    failed = {text, path, SystemReason(errno)};
+    return false;
+  };
   TakeText(AddressEdit, path);
-  if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    ShowPathFailure(*this, "Adress File does not exist, please check!", path, SystemReason(errno));
-    return;
-  }
-  WriteSettingText(AdressDataKey, path);
+  if (FileAccess(path, ACCESS_EXISTS) != 0) return fail("Adress File does not exist, please check!");
+  writes.Text(AdressDataKey, path);
   std::strcpy(DataPaths[AddressPath], path);
 
   // A directory passes: it names a pool of quote files.
   TakeText(QuotesEdit, path);
-  if (FileAccess(path, ACCESS_EXISTS) != 0) {
-    ShowPathFailure(*this, "Quote File does not exist, please check!", path, SystemReason(errno));
-    return;
-  }
-  WriteSettingText(QuoteDataKey, path);
+  if (FileAccess(path, ACCESS_EXISTS) != 0) return fail("Quote File does not exist, please check!");
+  writes.Text(QuoteDataKey, path);
   std::strcpy(DataPaths[QuotePath], path);
 
   // A missing signature file is made now, empty and writable, so that the write check below
@@ -159,22 +157,31 @@ void TConfigDialog::CmAccept() {
   TakeText(SignatureEdit, path);
   if (FileAccess(path, ACCESS_EXISTS) != 0) {
     int fd = CreateFileReadWrite(path);
-    if (fd == -1) {
-      ShowPathFailure(*this, "Cant create output file!", path, SystemReason(errno));
-      return;
-    }
+    if (fd == -1) return fail("Cant create output file!");
     CloseFile(fd);
   }
-  if (FileAccess(path, ACCESS_WRITE) != 0) {
-    ShowPathFailure(*this, CantWriteOutputText, path, SystemReason(errno));
+  if (FileAccess(path, ACCESS_WRITE) != 0) return fail(CantWriteOutputText);
+  writes.Text(SigFileKey, path);
+  std::strcpy(DataPaths[SignaturePath], path);
+  return true;
+}
+
+// The keys of the checks that passed are written together, those of a failed check's
+// predecessors too; then a failed check says so in a stop box and the dialog stays open.
+void TConfigDialog::CmAccept() {
+  for (char* entry : DataPaths) entry[0] = '\0';
+  TSettingsWrites writes;
+  TFailedCheck failed;
+  const bool passed = TakePaths(writes, failed);
+  if (passed) {
+    writes.Int(BoxTypeKey, BoxType);  // "%d"
+    writes.Text(LeadingNLKey, LeadingNL == 0 ? "0" : "1");
+  }
+  writes.Write();
+  if (!passed) {
+    ShowPathFailure(*this, failed.Text, failed.Path.c_str(), failed.Reason);
     return;
   }
-  WriteSettingText(SigFileKey, path);
-  std::strcpy(DataPaths[SignaturePath], path);
-
-  WriteSettingInt(BoxTypeKey, BoxType);  // "%d"
-  WriteSettingText(LeadingNLKey, LeadingNL == 0 ? "0" : "1");
-
   CloseWindow(IDOK);
 }
 

@@ -98,6 +98,12 @@ public:
   TStatic* FilesDirText;  // names the directory the files live in
 
 private:
+  // A check of OK that failed: its message, and the path and reason the box shows.
+  struct TFailedCheck {
+    const char* Text = nullptr;
+    std::string Path, Reason;
+  };
+  bool TakePaths(TSettingsWrites& writes, TFailedCheck& failed);
   void Browse(const char* title, TEdit* target);
   TRadioButton* ChoiceFor(int boxType) const;
 };

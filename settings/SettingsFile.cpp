@@ -35,10 +35,27 @@ bool WriteSettingText(const TSettingKey& key, const char* value) {
   return WritePrivateProfileString(key.Section, key.Name, value, SettingsFileName) != FALSE;
 }
 
-bool WriteSettingInt(const TSettingKey& key, int value) {
+namespace {
+std::string IntText(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  return WriteSettingText(key, text);
+  return text;
+}
+}  // namespace
+
+bool WriteSettingInt(const TSettingKey& key, int value) { return WriteSettingText(key, IntText(value).c_str()); }
+
+void TSettingsWrites::Text(const TSettingKey& key, const char* value) { Entries.push_back({key.Section, key.Name, value}); }
+
+void TSettingsWrites::Int(const TSettingKey& key, int value) { Entries.push_back({key.Section, key.Name, IntText(value)}); }
+
+bool TSettingsWrites::Write() {
+  std::vector<TProfileWrite> writes;
+  writes.reserve(Entries.size());
+  for (const TEntry& e : Entries) writes.push_back({e.Section.c_str(), e.Name.c_str(), e.Value.c_str()});
+  const bool written = WritePrivateProfileBatch(writes, SettingsFileName) != FALSE;
+  Entries.clear();
+  return written;
 }
 
 bool SettingsFileExists() { return FileAccess(SettingsExistsName, ACCESS_EXISTS) == 0; }
@@ -107,8 +124,10 @@ int LoadFontSettings(char* faceName) {
 }
 
 void SaveFontSettings(const char* faceName, int height) {
-  WriteSettingText(FontNameKey, faceName);
-  WriteSettingInt(FontSizeKey, height);
+  TSettingsWrites writes;
+  writes.Text(FontNameKey, faceName);
+  writes.Int(FontSizeKey, height);
+  writes.Write();
 }
 
 namespace {
@@ -143,14 +162,16 @@ TWindowPlacement LoadWindowPlacement() {
 
 void SaveWindowPlacement(const TWindowPlacement& placement) {
   if (!SettingsFileExists()) return;
+  TSettingsWrites writes;
   if (placement.HasPosition) {
-    WriteSettingInt(WindowLeftKey, placement.Left);
-    WriteSettingInt(WindowTopKey, placement.Top);
+    writes.Int(WindowLeftKey, placement.Left);
+    writes.Int(WindowTopKey, placement.Top);
   }
   if (placement.HasSize) {
-    WriteSettingInt(WindowWidthKey, placement.Width);
-    WriteSettingInt(WindowHeightKey, placement.Height);
+    writes.Int(WindowWidthKey, placement.Width);
+    writes.Int(WindowHeightKey, placement.Height);
   }
+  writes.Write();
 }
 
 void SaveStartupDirectory() {

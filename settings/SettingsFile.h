@@ -26,6 +26,23 @@ int ReadSettingInt(const TSettingKey& key);
 bool WriteSettingText(const TSettingKey& key, const char* value);
 bool WriteSettingInt(const TSettingKey& key, int value);  // written as "%d"
 
+// Writes of keys that belong together, gathered and then made as one: the settings file is
+// read once before them and replaced once, holding the bytes the same writes one by one would
+// leave. Write returns false, with the file as it was, when any of them failed; the gathered
+// writes are gone after it either way.
+class TSettingsWrites {
+public:
+  void Text(const TSettingKey& key, const char* value);
+  void Int(const TSettingKey& key, int value);  // written as "%d"
+  bool Write();
+
+private:
+  struct TEntry {
+    std::string Section, Name, Value;
+  };
+  std::vector<TEntry> Entries;
+};
+
 // How a stored path was read: whole, or refused rather than cut into another name, because it
 // is longer than a path may be or holds a NUL byte (which would end it early).
 enum class TStoredPath { Whole, TooLong, HoldsNul };
@@ -73,6 +90,7 @@ std::vector<TRefusedPath> LoadSettings();
 
 // "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".
 int LoadFontSettings(char* faceName);
+// "FontName" and "FontSize" written together.
 void SaveFontSettings(const char* faceName, int height);
 
 // The main window's place (left and top of its frame) and size (of its inside), from section
@@ -85,7 +103,7 @@ struct TWindowPlacement {
   int Width = 0, Height = 0;
 };
 TWindowPlacement LoadWindowPlacement();
-// Writes what is given; only into a settings file that exists, so that a run that has none
+// Writes what is given, together; only into a settings file that exists, so that a run that has none
 // still greets the user with the first-run configuration next time.
 void SaveWindowPlacement(const TWindowPlacement& placement);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "settings/SettingsFile.h"
 #include "settings/TextOptionsTemplate.h"
 
 const char* const TextOptionsNotWrittenText =
@@ -98,13 +99,13 @@ void TTextOptionsDialog::CmAccept() {
     else if (!TakeNumber(r, values[r]))
       return;
   }
-  bool written = true;
+  TSettingsWrites writes;
   ChangedOnLoad = false;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (values[r] != rows[r].Get() && rows[r].TakesEffectOnLoad) ChangedOnLoad = true;
     rows[r].Set(values[r]);
-    written = SaveTextSetting(rows[r]) && written;
+    AddTextSetting(writes, rows[r]);
   }
-  if (!written) MessageBox(TextOptionsNotWrittenText, TextOptionsCaption, MB_ICONSTOP);
+  if (!writes.Write()) MessageBox(TextOptionsNotWrittenText, TextOptionsCaption, MB_ICONSTOP);
   CloseWindow(IDOK);
 }

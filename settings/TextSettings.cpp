@@ -87,9 +87,11 @@ void LoadTextSettings() {
   }
 }
 
-bool SaveTextSetting(const TTextSetting& row) {
+void AddTextSetting(TSettingsWrites& writes, const TTextSetting& row) {
   const TSettingKey key{row.Name, "", 0, 32};
   const int value = row.Get();
-  if (row.Kind == TTextSetting::TKind::Choice) return WriteSettingText(key, row.Choices[static_cast<std::size_t>(value)].Value);
-  return WriteSettingInt(key, value);
+  if (row.Kind == TTextSetting::TKind::Choice)
+    writes.Text(key, row.Choices[static_cast<std::size_t>(value)].Value);
+  else
+    writes.Int(key, value);
 }

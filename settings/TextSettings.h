@@ -37,5 +37,6 @@ const TTextSetting* FindTextSetting(const char* name);
 int TextSettingValue(const TTextSetting& row, const char* stored);
 // Reads every row from the settings file into the settings in memory.
 void LoadTextSettings();
-// Writes the row's setting as it is in memory; false when the write failed.
-bool SaveTextSetting(const TTextSetting& row);
+// Adds the row's setting as it is in memory to writes made together.
+class TSettingsWrites;
+void AddTextSetting(TSettingsWrites& writes, const TTextSetting& row);

@@ -102,6 +102,26 @@ std::optional<std::string_view> FindValue(LPCSTR section, LPCSTR key, LPCSTR fil
   return IniFindValue(*text, section, key);
 }
 
+// One write's edit of the file's bytes in memory: `key` set to `value` in `section`, created
+// with the section when missing; a null value removes the key, a null key the whole section.
+// `exists` says whether there is a file: a removal from none leaves none, a value makes one.
+// False, with `bytes` as they were, when the write must fail (no section, names or a value
+// that do not fit on one line, a file that would pass ProfileFileLimit).
+bool EditProfileText(std::string& bytes, bool& exists, const TProfileWrite& write) {
+  if (!write.Section) return false;
+  std::optional<std::string> edited;
+  if (write.Key && write.Value) {
+    edited = IniSetValue(bytes, write.Section, write.Key, write.Value);
+  } else {
+    if (!exists) return true;  // nothing to remove
+    edited = write.Key ? IniDeleteKey(bytes, write.Section, write.Key) : IniDeleteSection(bytes, write.Section);
+  }
+  if (!edited || edited->size() > ProfileFileLimit) return false;
+  bytes = std::move(*edited);
+  exists = true;
+  return true;
+}
+
 }  // namespace
 
 TProfileReadScope::TProfileReadScope() { ++OpenScopes; }
@@ -152,22 +172,22 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int deflt, LPCSTR file) {
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section || !file) return FALSE;
+  const TProfileWrite write{section, key, value};
+  return WritePrivateProfileBatch({&write, 1}, file);
+}
+
+BOOL WritePrivateProfileBatch(std::span<const TProfileWrite> writes, LPCSTR file) {
+  if (!file) return FALSE;
+  if (writes.empty()) return TRUE;
   const std::string host = HostPath(file);
   std::string bytes;
   struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  bool exists = stat(host.c_str(), &st) == 0;
   if (exists && (!S_ISREG(st.st_mode) || ReadIniFile(host, bytes) != 0)) return FALSE;
   if (!exists && errno != ENOENT) return FALSE;
-
-  std::optional<std::string> edited;
-  if (key && value) {
-    edited = IniSetValue(bytes, section, key, value);
-  } else {
-    if (!exists) return TRUE;  // nothing to remove, and no file to create for it
-    edited = key ? IniDeleteKey(bytes, section, key) : IniDeleteSection(bytes, section);
-  }
-  if (!edited || edited->size() > ProfileFileLimit) return FALSE;
+  for (const TProfileWrite& write : writes)
+    if (!EditProfileText(bytes, exists, write)) return FALSE;
+  if (!exists) return TRUE;  // only removals, from no file: none is created for them
   Kept.Valid = false;  // a read after the write reads what was written
-  return ReplaceFileContent(host, *edited) ? TRUE : FALSE;
+  return ReplaceFileContent(host, bytes) ? TRUE : FALSE;
 }

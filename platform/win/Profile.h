@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "win/WinTypes.h"
@@ -39,6 +40,19 @@ int ProfileReadError(LPCSTR file);
 // or value do not fit on one line. The file is read afresh for every write, so that whatever
 // it holds besides the key stays byte for byte.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// One write of a batch, with WritePrivateProfileString's arguments and their meaning.
+struct TProfileWrite {
+  LPCSTR Section;
+  LPCSTR Key;
+  LPCSTR Value;
+};
+// Makes the writes in order on one reading of `file` and one replacement of it: the bytes are
+// those the same writes one by one would leave, each edited by WritePrivateProfileString's
+// own rule. TRUE when every write was made (an empty batch touches nothing); FALSE, with the
+// file as it was, when any of them would fail. Settings that belong together (a window's place
+// and size, the options of a dialog) so take one reading and one write.
+BOOL WritePrivateProfileBatch(std::span<const TProfileWrite> writes, LPCSTR file);
 
 // While one is open, the reads above (ProfileReadError included) answer every key of a file
 // from one reading of it, for as long as the file stays the one read (same file, size and

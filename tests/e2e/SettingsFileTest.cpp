@@ -111,22 +111,27 @@ INSTANTIATE_TEST_SUITE_P(EachMode, ReadOnce,
                                          TOnceCase{"InteractiveWithoutDisplay", {}, 1}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
-// Interactive use with a window (Qt's offscreen platform): up to the first paint, the settings
-// and the window's place came from one reading.
-TEST(ReadOnceWithAWindow, TheSettingsFileIsOpenedOnceUpToTheFirstPaint) {
-  if (access(Strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  TTempDir dir, logDir;
-  WriteBytes(dir / "ZUB.INI", Settings);
-  WriteData(dir);
-  const std::string log = logDir / "trace";
-  const std::string runtime = logDir / "runtime";
-  fs::create_directory(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
+// The replacements of the settings file in an strace log: renames onto it.
+int SettingsReplacements(const std::string& log) {
+  int renames = 0;
+  std::size_t pos = 0;
+  while ((pos = log.find("rename", pos)) != std::string::npos) {
+    const std::size_t end = log.find('\n', pos);
+    renames += log.substr(pos, end - pos).find("\"ZUB.INI\") = 0") != std::string::npos;
+    pos = end == std::string::npos ? log.size() : end;
+  }
+  return renames;
+}
 
+// Interactive use with a window (Qt's offscreen platform) in `dir`, traced into `log`: started,
+// and left once its first paint has ended; then either killed or, as a desktop ends its
+// programs at logout, sent SIGTERM, which closes the window as its close box does. The log
+// is returned once the program has ended.
+std::string TracedWindowRun(const TTempDir& dir, const std::string& log, const std::string& runtime, int endSignal) {
   int painted[2];
-  ASSERT_EQ(pipe(painted), 0);
+  EXPECT_EQ(pipe(painted), 0);
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  EXPECT_GE(pid, 0);
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || dup2(painted[1], 3) != 3 ||
@@ -134,9 +139,10 @@ TEST(ReadOnceWithAWindow, TheSettingsFileIsOpenedOnceUpToTheFirstPaint) {
       _exit(126);
     const std::string xdg = "XDG_RUNTIME_DIR=" + runtime;
     const std::string leaks = UntracedLeakCheck();
-    const char* argv[] = {Strace.c_str(), "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", log.c_str(),
-                          "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen",
-                          "ZUB_FIRST_PAINT_FD=3", xdg.c_str(), leaks.c_str(), Program.c_str(), nullptr};
+    const char* argv[] = {Strace.c_str(), "-f", "-qq", "-e", "trace=open,openat,openat2,rename,renameat,renameat2",
+                          "-o", log.c_str(), "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                          "QT_QPA_PLATFORM=offscreen", "ZUB_FIRST_PAINT_FD=3", xdg.c_str(), leaks.c_str(),
+                          Program.c_str(), nullptr};
     execv(argv[0], const_cast<char**>(argv));
     _exit(127);
   }
@@ -146,14 +152,47 @@ TEST(ReadOnceWithAWindow, TheSettingsFileIsOpenedOnceUpToTheFirstPaint) {
   char byte = 0;
   EXPECT_TRUE(paintedInTime && read(painted[0], &byte, 1) == 1 && byte == 'p') << "no first paint";
   close(painted[0]);
-  // The program is strace's child: end it (the window's own close would write its place).
-  const std::string trace = ReadBytes(log);
-  const pid_t zub = static_cast<pid_t>(std::atol(trace.c_str()));
-  if (zub > 0) kill(zub, SIGKILL);
+  // The program is strace's child.
+  const pid_t zub = static_cast<pid_t>(std::atol(ReadBytes(log).c_str()));
+  if (zub > 0) kill(zub, endSignal);
   int status = 0;
   waitpid(pid, &status, 0);
+  return ReadBytes(log);
+}
 
+class TracedWindow : public testing::Test {
+protected:
+  void SetUp() override {
+    if (access(Strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    WriteBytes(Dir / "ZUB.INI", Settings);
+    WriteData(Dir);
+    fs::create_directory(Runtime);
+    fs::permissions(Runtime, fs::perms::owner_all);
+  }
+  TTempDir Dir, LogDir;
+  const std::string Log = LogDir / "trace";
+  const std::string Runtime = LogDir / "runtime";
+};
+
+// Up to the first paint, the settings and the window's place came from one reading (the
+// program is killed there: its own close would write the place).
+TEST_F(TracedWindow, TheSettingsFileIsOpenedOnceUpToTheFirstPaint) {
+  const std::string trace = TracedWindowRun(Dir, Log, Runtime, SIGKILL);
   EXPECT_EQ(SettingsOpens(trace), 1) << trace.substr(0, 4000);
+  EXPECT_EQ(SettingsReplacements(trace), 0) << trace.substr(0, 4000);
+}
+
+// Closing the window writes its place and size together: the file is read once more (so that
+// every byte of it is kept) and replaced once, and the replacement looks once at the file it
+// replaces (its owner, mode, ACL and attributes): three opens in the whole run, one rename.
+TEST_F(TracedWindow, ClosingTheWindowReadsTheSettingsOnceAndWritesThemOnce) {
+  const std::string trace = TracedWindowRun(Dir, Log, Runtime, SIGTERM);
+  EXPECT_EQ(SettingsOpens(trace), 3) << trace.substr(0, 4000);
+  EXPECT_EQ(SettingsReplacements(trace), 1) << trace.substr(0, 4000);
+  const std::string settings = ReadBytes(Dir / "ZUB.INI");
+  EXPECT_TRUE(settings.starts_with(Settings.substr(0, Settings.find("[Window]")))) << settings;
+  for (const char* key : {"\r\nLeft=", "\r\nTop=", "\r\nWidth=", "\r\nHeight="})
+    EXPECT_NE(settings.find(key), std::string::npos) << key << " in " << settings;
 }
 
 // ---- more than 1 MiB: refused whole, in every automatic mode ----

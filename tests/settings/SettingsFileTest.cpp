@@ -112,12 +112,14 @@ TEST_F(SettingsFileTest, TextSettingsRowsReadInRangeAndWriteBackWhatTheyRead) {
   }
 
   std::vector<int> read;
+  TSettingsWrites writes;
   for (const TTextSetting& row : TextSettings()) {
     row.Set(row.Kind == TTextSetting::TKind::Choice ? static_cast<int>(row.Choices.size()) - 1 : row.Max);
     read.push_back(row.Get());
-    ASSERT_TRUE(SaveTextSetting(row)) << row.Name;
-    row.Set(0);
+    AddTextSetting(writes, row);
   }
+  ASSERT_TRUE(writes.Write());
+  for (const TTextSetting& row : TextSettings()) row.Set(0);
   LoadSettings();
   std::size_t i = 0;
   for (const TTextSetting& row : TextSettings()) EXPECT_EQ(row.Get(), read[i++]) << row.Name;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/Confinement.h"
 #include "tests/support/TempDir.h"
@@ -274,6 +275,98 @@ TEST(ProfileWrite, NamedPipeIsNeitherWaitedOnNorWritten) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   EXPECT_EQ(ReadString("Key", "d", fifo), "d");
   EXPECT_FALSE(WritePrivateProfileString("Config", "Key", "v", fifo.c_str()));
+}
+
+// ---- writes made together: the bytes of the same writes one by one ----
+
+struct TStartingFile {
+  const char* Name;
+  bool Exists;
+  std::string Bytes;
+};
+const TStartingFile StartingFiles[] = {
+    {"Absent", false, ""},
+    {"Empty", true, ""},
+    {"CrLf", true, "[Config]\r\nBoxType=101\r\nLeadingNL=1\r\n[Window]\r\nLeft=1\r\nTop=2\r\n"},
+    {"OddSpacing", true, "  [ window ]  ; note\n\t left \t=\v 5 \nTOP=6\n\n; end of window\n[config]\n boxtype = 7 "},
+    {"DuplicateSectionsAndKeys", true, "[Window]\r\nLeft=1\r\nLeft=2\r\n[Config]\r\nA=1\r\n[Window]\r\nTop=3\r\n"},
+    {"NoTrailingLineEnd", true, "[Config]\r\nBoxType=101\r\n[Window]\r\nHeight=9"},
+    {"KeysInOtherSections", true, "[Other]\r\nLeft=1\r\nWidth=2\r\nBoxType=3\r\n[Config]\r\nFontName=Arial\r\n"},
+    {"ByteOrderMarkAndCommentsOnly", true, "\xEF\xBB\xBF; settings\n; more\n"},
+};
+
+struct TBatch {
+  const char* Name;
+  std::vector<TProfileWrite> Writes;
+};
+const TBatch Batches[] = {
+    {"WindowPlacement",
+     {{"Window", "Left", "10"}, {"Window", "Top", "20"}, {"Window", "Width", "400"}, {"Window", "Height", "300"}}},
+    {"OptionsDialog",
+     {{"Config", "AdressData", "ZUBADR.TXT"}, {"Config", "QuoteData", "ZUBDATA.TXT"}, {"Config", "SigFile", "MYSIG.TXT"},
+      {"Config", "BoxType", "104"}, {"Config", "LeadingNL", "0"}}},
+    {"SameKeyTwiceAndQuotedValues",
+     {{" Config ", " FontName ", " Courier "}, {"config", "FONTNAME", "'Mono'"}, {"Config", "FontSize", "-13"}}},
+    {"RemovalsBetweenWrites",
+     {{"Window", "Left", nullptr}, {"Config", "BoxType", "105"}, {"Window", nullptr, nullptr}, {"Window", "Top", "4"},
+      {"Other", "Gone", nullptr}}},
+    {"RemovalsOnly", {{"Window", "Left", nullptr}, {"Config", nullptr, nullptr}}},
+};
+
+TEST(ProfileBatch, GivesTheBytesOfTheSameWritesOneByOne) {
+  for (const TStartingFile& start : StartingFiles) {
+    for (const TBatch& batch : Batches) {
+      SCOPED_TRACE(std::string(start.Name) + "/" + batch.Name);
+      TTempDir dir;
+      const std::string one = dir / "one.ini", together = dir / "together.ini";
+      if (start.Exists) {
+        WriteBytes(one, start.Bytes);
+        WriteBytes(together, start.Bytes);
+      }
+      for (const TProfileWrite& w : batch.Writes)
+        ASSERT_TRUE(WritePrivateProfileString(w.Section, w.Key, w.Value, one.c_str()));
+      ASSERT_TRUE(WritePrivateProfileBatch(batch.Writes, together.c_str()));
+      ASSERT_EQ(fs::exists(together), fs::exists(one));
+      if (fs::exists(one)) {
+        EXPECT_EQ(ReadBytes(together), ReadBytes(one));
+      }
+    }
+  }
+}
+
+// One write of the batch that cannot be made fails the whole batch before the file is touched:
+// the writes before it, which one by one would have been made, are not.
+TEST(ProfileBatch, AFailingWriteLeavesTheFileAsItWas) {
+  TTempDir dir;
+  const std::string ini = dir / "ZUB.INI";
+  const std::string content = "[Config]\r\nKey=old\r\n";
+  const std::string large(ProfileFileLimit - content.size() - 20, 'v');
+  const struct {
+    const char* Name;
+    std::vector<TProfileWrite> Writes;
+  } cases[] = {
+      {"ValueOfTwoLines", {{"Config", "Key", "new"}, {"Config", "Other", "v\r\nBoxType=666"}}},
+      {"NoSection", {{"Config", "Key", "new"}, {nullptr, "Key", "v"}}},
+      {"PastTheLimitOnTheWay", {{"Config", "Big", large.c_str()}, {"Config", "More", "0123456789abcdef"},
+                                {"Config", "Big", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(ini, content);
+    EXPECT_FALSE(WritePrivateProfileBatch(c.Writes, ini.c_str()));
+    EXPECT_EQ(ReadBytes(ini), content);
+  }
+  const std::vector<TProfileWrite> writes{{"Config", "Key", "new"}, {"Window", "Left", "1"}};
+  chmod(ini.c_str(), 0444);
+  EXPECT_FALSE(WritePrivateProfileBatch(writes, ini.c_str()));
+  EXPECT_EQ(ReadBytes(ini), content);
+  EXPECT_FALSE(WritePrivateProfileBatch(writes, (dir / "missing/ZUB.INI").c_str()));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_TRUE(WritePrivateProfileBatch({}, (dir / "none.ini").c_str()));
+  EXPECT_FALSE(fs::exists(dir / "none.ini"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path)) ++entries;
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
 TEST(ProfileRobust, GarbageHugeAndManySectionFiles) {
