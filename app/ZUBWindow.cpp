@@ -29,6 +29,7 @@ TZUBWindow::TZUBWindow(TWindow* parent, const char* title) : TFrameWindow(parent
 }
 
 TZUBWindow::~TZUBWindow() {
+  Preview.reset();
   FreeLineLists();
   delete DisplayFont;
 }
@@ -128,6 +129,7 @@ void TZUBWindow::EndUnseenStartup() {
 // The one loader of the data: the blocks asked for are freed and loaded afresh (the quote with
 // a new draw), and what each load found is kept for the messages that follow.
 void TZUBWindow::LoadBlocks(bool address, bool quote) {
+  Preview.reset();
   if (address) {
     FreeLineList(AddressLines);
     Loads[AddressPath] = LoadAddressBlock();

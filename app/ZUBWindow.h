@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/DataFiles.h"
+#include "engine/PreviewRows.h"
 #include "engine/QuoteRecord.h"
 #include "engine/Signature.h"
 #include "owl/Font.h"
@@ -68,6 +70,7 @@ private:
   void NoteNotSaved(TMissingBlock missing, const TSaveFailure& failure);
   void ShowLoadedTooLarge();
   void ShowTextOptions(bool dataChanged);
+  bool DrawPreview(TDC& dc, TSaveFailure& failure);
 
   std::string SaveFailedPath;  // the signature file a paint could not write
   TSaveFailure SaveFailedFor;  // and why
@@ -77,5 +80,8 @@ private:
   // What the last load of the address file (AddressPath) and of the quote (QuotePath) found,
   // so that every later message about a missing block names the same reason.
   TLoadReport Loads[2];
+  // The preview's rows as the last paint made them; let go whenever a block is loaded, made
+  // again when a setting or the record they show has changed.
+  std::unique_ptr<TPreviewRows> Preview;
 };
 

@@ -1,6 +1,7 @@
 // The main window's response table, its six commands and its painting. Commands only change
-// state and ask for a repaint; every paint composes the whole signature afresh and, when a
-// save was asked for, writes the signature file in the same pass.
+// state and ask for a repaint; a paint draws the preview from its kept rows, or, when a save
+// was asked for, composes the whole signature afresh and writes the signature file in the same
+// pass.
 #include "app/ZUBWindow.h"
 
 #include <ctime>
@@ -41,8 +42,8 @@ bool TZUBWindow::Find(TEventInfo& ev) {
   return SearchResponseTable(this, ResponseTable, ev) || TFrameWindow::Find(ev);
 }
 
-// Only the lines in the paint's rectangle are drawn; the others are measured, so the window
-// knows the whole signature's size.
+// Only the lines in the paint's rectangle are drawn; the others are measured or told by their
+// columns, so the window knows the whole signature's size.
 void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
   TPaintReport report;
   dc.IntersectClipRect(rect);
@@ -60,7 +61,7 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
   // start-up's message says why.
   const TMissingBlock missing = SaveRequested ? MissingBlock() : TMissingBlock::None;
   TSaveFailure failure;
-  if (!ComposeSignature(dc, SaveRequested, *this, &failure) || missing != TMissingBlock::None) {
+  if (!DrawPreview(dc, failure) || missing != TMissingBlock::None) {
     // Never a modal box inside a paint: say it once the paint has ended. The preview stands.
     SaveFailedPath = DataPaths[SignaturePath];
     SaveFailedFor = failure;
@@ -72,6 +73,15 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
   }
   SaveRequested = 0;
   ReportFirstPaint();
+}
+
+// A paint that saves composes every line for the file; any other draws from the kept rows, made
+// again first when they no longer show what is loaded and set.
+bool TZUBWindow::DrawPreview(TDC& dc, TSaveFailure& failure) {
+  if (SaveRequested) return ComposeSignature(dc, SaveRequested, *this, &failure);
+  if (!Preview || !Preview->MadeFrom(*this)) Preview = std::make_unique<TPreviewRows>(*this);
+  Preview->Draw(dc);
+  return true;
 }
 
 // What a screen reader reads of the preview: the rows Paint draws, from the same stream, the

@@ -21,8 +21,6 @@ namespace {
 // The Tilde Box's corner, the acute accent: one byte of code page 1252, or its UTF-8 form.
 constexpr std::string_view TildeCorner = "\xB4";
 constexpr std::string_view TildeCornerUtf8 = "\xC2\xB4";
-constexpr int DefaultLineHeight = 15;
-constexpr int Margin = 10;
 // Mail readers wrap lines wider than this, breaking a frame.
 constexpr int MailReaderColumns = 80;
 
@@ -30,22 +28,28 @@ constexpr int MailReaderColumns = 80;
 enum class TBlock { Address, Quote };
 
 // Builds the lines of one layout, in order, handing each to the sink as soon as it is made;
-// each method adds one rule or one line per stored line of a block (none for an empty
-// block). One buffer serves every line, so a layout of any length costs one line's room.
+// each method is one step of the layout, one rule or one line per stored line of a block (none
+// for an empty block). One buffer serves every line, so a layout of any length costs one
+// line's room. Started at a line's place, it skips what comes before without making it, and
+// once the sink has had enough it makes nothing more.
 class TLayoutBuilder {
 public:
-  TLayoutBuilder(const TShownLines& shown, const TLineSink& sink) : W(shown.Width()), Shown(shown), Sink(sink) {}
+  TLayoutBuilder(const TShownLines& shown, const TLayoutPlace& from, const TPlacedLineSink& sink)
+      : W(shown.Width()), Shown(shown), From(from), Sink(sink) {}
 
-  void Line(std::string_view text) { Sink(text); }
+  void Line(std::string_view text) {
+    if (Begin()) Put(text, {});
+  }
   // `left`, `count` copies of `fill`, `right`.
   void Rule(std::string_view left, char fill, int count, std::string_view right) {
+    if (!Begin()) return;
     Buffer.assign(left);
     AppendFill(Buffer, fill, count);
     Buffer += right;
-    Sink(Buffer);
+    Put(Buffer, {});
   }
   void Plain(TBlock block) {
-    ForEach(block, [&](std::string_view text, int) { Sink(text); });
+    ForEach(block, [&](std::string_view text, int) { return text; });
   }
   // "| ", the line, spaces up to the width, " |".
   void Framed(TBlock block) {
@@ -54,7 +58,7 @@ public:
       Buffer += text;
       AppendFill(Buffer, ' ', W - columns);
       Buffer += " |";
-      Sink(Buffer);
+      return std::string_view(Buffer);
     });
   }
   // "* ", the line, " ", stars up to the width and one more.
@@ -64,23 +68,46 @@ public:
       Buffer += text;
       Buffer += ' ';
       AppendFill(Buffer, '*', W + 1 - columns);
-      Sink(Buffer);
+      return std::string_view(Buffer);
     });
   }
 
   const int W;
 
 private:
-  void ForEach(TBlock block, const TShownLineSink& sink) const {
-    if (block == TBlock::Address)
-      Shown.ForEachAddressLine(sink);
-    else
-      Shown.ForEachQuoteLine(sink);
+  // Whether the next step makes lines: none before the starting place, none once stopped.
+  bool Begin() {
+    ++Step;
+    return !Stopped && Step >= From.Step;
+  }
+  void Put(std::string_view line, TLayoutPlace place) {
+    place.Step = Step;
+    Stopped = !Sink(line, place);
+  }
+  // Each stored line of the block from the starting place on, as `frame` makes its lines.
+  template <class F>
+  void ForEach(TBlock block, F&& frame) {
+    if (!Begin()) return;
+    const bool quote = block == TBlock::Quote;
+    const bool resume = Step == From.Step && From.Node;
+    int skip = resume ? From.Shown : 0;
+    for (LineList node = resume ? From.Node : quote ? Shown.Quote() : Shown.Address(); node && !Stopped;
+         node = node->next()) {
+      int part = 0;
+      Shown.ForEachLineOf(node, quote, [&](std::string_view text, int columns) {
+        if (Stopped || part++ < skip) return;
+        Put(frame(text, columns), {node, 0, part - 1});
+      });
+      skip = 0;
+    }
   }
 
   const TShownLines& Shown;
-  const TLineSink& Sink;
+  const TLayoutPlace& From;
+  const TPlacedLineSink& Sink;
   std::string Buffer;
+  int Step = -1;
+  bool Stopped = false;
 };
 
 std::string_view LineEnd() { return LineEnds == TLineEnds::Lf ? "\n" : "\r\n"; }
@@ -206,8 +233,14 @@ void AppendFill(std::string& line, char c, int count) {
 int SignatureWidth(LineList address, LineList quote) { return TShownLines(address, quote, 0).Width(); }
 
 void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink) {
-  const TShownLines shown(address, quote, boxType);
-  TLayoutBuilder b(shown, sink);
+  WalkSignatureLines(TShownLines(address, quote, boxType), boxType, {}, [&](std::string_view line, const TLayoutPlace&) {
+    sink(line);
+    return true;
+  });
+}
+
+void WalkSignatureLines(const TShownLines& shown, int boxType, const TLayoutPlace& from, const TPlacedLineSink& sink) {
+  TLayoutBuilder b(shown, from, sink);
   const int w = b.W;
   const std::string_view corner = shown.Utf8() ? TildeCornerUtf8 : TildeCorner;
   switch (boxType) {
@@ -311,6 +344,28 @@ std::string WideLineNote(int widest) {
          std::to_string(MailReaderColumns) + "]";
 }
 
+int PreviewLineHeight(const TDC& dc, int* textHeight) {
+  constexpr int DefaultLineHeight = 15;
+  TEXTMETRIC tm{};
+  const bool metrics = dc.GetTextMetrics(tm);
+  if (textHeight) *textHeight = metrics ? tm.tmHeight : -1;
+  return metrics ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
+}
+
+void DrawPreviewRow(TDC& dc, int y, std::string_view text, TPreviewRow row, int columns) {
+  if (row == TPreviewRow::Signature)
+    dc.TextOutColumns(PreviewMargin, y, text.data(), static_cast<int>(text.size()), columns);
+  else if (row != TPreviewRow::Gap)
+    dc.TextOut(PreviewMargin, y, text.data(), static_cast<int>(text.size()));
+}
+
+void ForEachPreviewTail(const TQuoteRecord& window, int widest, const TPreviewSink& sink) {
+  sink("", TPreviewRow::Gap, 0);
+  sink(RecordLine(window), TPreviewRow::Record, -1);
+  if (const std::string none = NoneFitsLine(window); !none.empty()) sink(none, TPreviewRow::Note, -1);
+  if (const std::string note = WideLineNote(widest); !note.empty()) sink(note, TPreviewRow::Note, -1);
+}
+
 void ForEachPreviewLine(const TQuoteRecord& window, const TPreviewSink& sink) {
   const bool utf8 = SignatureIsUtf8();
   if (LeadingNL) sink(LeadingBlankMarker, TPreviewRow::Marker, -1);
@@ -320,27 +375,19 @@ void ForEachPreviewLine(const TQuoteRecord& window, const TPreviewSink& sink) {
     widest = std::max(widest, columns);
     sink(line, TPreviewRow::Signature, columns);
   });
-  sink("", TPreviewRow::Gap, 0);
-  sink(RecordLine(window), TPreviewRow::Record, -1);
-  if (const std::string none = NoneFitsLine(window); !none.empty()) sink(none, TPreviewRow::Note, -1);
-  if (const std::string note = WideLineNote(widest); !note.empty()) sink(note, TPreviewRow::Note, -1);
+  ForEachPreviewTail(window, widest, sink);
 }
 
 bool ComposeSignature(TDC& dc, int save, const TQuoteRecord& window, TSaveFailure* why) {
   // A signature without its address or its quote would replace a whole one with an empty frame.
   TSignatureSave file(save && MissingBlock() == TMissingBlock::None, why);
-  TEXTMETRIC tm{};
-  const int lineHeight = dc.GetTextMetrics(tm) ? tm.tmHeight + tm.tmExternalLeading : DefaultLineHeight;
-  const int x = Margin;
-  int y = Margin;
+  const int lineHeight = PreviewLineHeight(dc);
+  int y = PreviewMargin;
   // The surface learns the lines' text before the first is drawn; the marker and the record
   // line are ASCII, the same in either.
   dc.SetTextCodePage(SignatureIsUtf8() ? CP_UTF8 : CP_ACP);
   ForEachPreviewLine(window, [&](std::string_view text, TPreviewRow row, int columns) {
-    if (row == TPreviewRow::Signature)
-      dc.TextOutColumns(x, y, text.data(), static_cast<int>(text.size()), columns);
-    else if (row != TPreviewRow::Gap)
-      dc.TextOut(x, y, text.data(), static_cast<int>(text.size()));
+    DrawPreviewRow(dc, y, text, row, columns);
     y += lineHeight;
     if (row == TPreviewRow::Signature) file.Add(text);
   });

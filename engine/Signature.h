@@ -33,6 +33,21 @@ using TLineSink = std::function<void(std::string_view)>;
 // (SignatureIsUtf8, see TextCharset.h): in UTF-8 the frames count display columns and the
 // framed layouts expand tabs; with WrapWidth set the quote lines are wrapped to it.
 void ForEachSignatureLine(LineList address, LineList quote, int boxType, const TLineSink& sink);
+// Where a line of a layout stands, so that the layout can be walked again from that line: the
+// layout's step (a rule, or a block), and in a block the stored line and which of its shown
+// lines (a wrapped line has several). The first line's place is {}.
+struct TLayoutPlace {
+  const LineNode* Node = nullptr;
+  int Step = 0;
+  int Shown = 0;
+};
+// Takes one line of a layout and its place; false when no more lines are wanted.
+using TPlacedLineSink = std::function<bool(std::string_view line, const TLayoutPlace& place)>;
+class TShownLines;
+// The lines of ForEachSignatureLine from the one at `from` on, each with its place, until
+// `sink` returns false: the lines before it are not made. `shown` holds the blocks as made for
+// `boxType`, measured once for any number of walks.
+void WalkSignatureLines(const TShownLines& shown, int boxType, const TLayoutPlace& from, const TPlacedLineSink& sink);
 // The same lines, collected, for checks that compare a whole layout; the program itself takes
 // them one at a time and never holds a whole signature.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
@@ -60,6 +75,18 @@ std::string WideLineNote(int widest);
 enum class TPreviewRow { Marker, Signature, Gap, Record, Note };
 using TPreviewSink = std::function<void(std::string_view text, TPreviewRow row, int columns)>;
 void ForEachPreviewLine(const TQuoteRecord& window, const TPreviewSink& sink);
+// The rows of ForEachPreviewLine under the layout's lines, for a signature whose widest line
+// takes `widest` columns: the empty row, the record line and the notes.
+void ForEachPreviewTail(const TQuoteRecord& window, int widest, const TPreviewSink& sink);
+
+// The preview's rows stand at x = PreviewMargin from y = PreviewMargin, one line height apart:
+// the surface's text height and external leading, 15 when it has no text metrics. The text
+// height alone goes to `textHeight` when asked for (-1 without metrics).
+inline constexpr int PreviewMargin = 10;
+int PreviewLineHeight(const TDC& dc, int* textHeight = nullptr);
+// Draws one preview row at y: a layout's line with its columns, the others as text; the empty
+// row draws nothing.
+void DrawPreviewRow(TDC& dc, int y, std::string_view text, TPreviewRow row, int columns);
 
 // The signature of AddressLines, QuoteLines and BoxType as a file holds it, one line at a time
 // with `lineEnd` after each: an empty line first when LeadingNL is set, then the layout's

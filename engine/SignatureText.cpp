@@ -2,6 +2,7 @@
 #include "engine/SignatureText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/LayoutCodes.h"
@@ -38,7 +39,16 @@ bool FramedLayout(int boxType) {
   return boxType == BoxPlusMinus || boxType == BoxStar || boxType == BoxTilde || boxType == BoxPlate;
 }
 
+namespace {
+// Counted with a plain load and store, not a locked increment: TextColumns is on every line's
+// way, and a count that loses a step when two threads measure at once still serves the tests.
+std::atomic<std::uint64_t> ColumnsCounted{0};
+}  // namespace
+
+std::uint64_t TextColumnsCounted() { return ColumnsCounted.load(std::memory_order_relaxed); }
+
 int TextColumns(std::string_view text, bool utf8) {
+  ColumnsCounted.store(ColumnsCounted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (!utf8) return static_cast<int>(text.size());
   return TextCells::Columns(text);
 }
@@ -103,33 +113,33 @@ std::vector<std::string> WrapText(std::string_view original, int room, bool utf8
 }
 
 TShownLines::TShownLines(LineList address, LineList quote, int boxType)
-    : Address(address), Quote(quote), IsUtf8(SignatureIsUtf8()), Expand(IsUtf8 && FramedLayout(boxType)) {
+    : AddressList(address), QuoteList(quote), IsUtf8(SignatureIsUtf8()), Expand(IsUtf8 && FramedLayout(boxType)) {
   auto widest = [this](std::string_view, int columns) { W = std::max(W, columns); };
-  ForEach(Address, false, widest);
+  ForEach(AddressList, false, widest);
   // The quote wraps to what is left of WrapWidth beside the frame, but never narrower than
   // the address block: the frame follows that anyway.
   if (WrapWidth > 0) Room = FramedLayout(boxType) ? std::max(WrapWidth - FrameColumns, W) : WrapWidth;
-  ForEach(Quote, true, widest);
+  ForEach(QuoteList, true, widest);
 }
 
-void TShownLines::ForEachAddressLine(const TShownLineSink& sink) const { ForEach(Address, false, sink); }
-void TShownLines::ForEachQuoteLine(const TShownLineSink& sink) const { ForEach(Quote, true, sink); }
+void TShownLines::ForEachQuoteLine(const TShownLineSink& sink) const { ForEach(QuoteList, true, sink); }
 
 void TShownLines::ForEach(LineList list, bool quote, const TShownLineSink& sink) const {
-  const TTextKind kind = quote ? QuoteText : AddressText;
-  for (; list; list = list->next()) {
-    const std::string_view stored = Stored(list);
-    if (!IsUtf8 && Room == 0) {  // as stored: the bytes and their count
-      sink(stored, static_cast<int>(stored.size()));
-      continue;
-    }
-    std::string text = SignatureText(stored, kind, IsUtf8);
-    if (Expand) text = ExpandTabs(text);
-    const int columns = TextColumns(text, IsUtf8);
-    if (!quote || Room == 0 || columns <= Room) {
-      sink(text, columns);
-      continue;
-    }
-    for (const std::string& part : WrapText(text, Room, IsUtf8)) sink(part, TextColumns(part, IsUtf8));
+  for (; list; list = list->next()) ForEachLineOf(list, quote, sink);
+}
+
+void TShownLines::ForEachLineOf(const LineNode* node, bool quote, const TShownLineSink& sink) const {
+  const std::string_view stored = Stored(node);
+  if (!IsUtf8 && Room == 0) {  // as stored: the bytes and their count
+    sink(stored, static_cast<int>(stored.size()));
+    return;
   }
+  std::string text = SignatureText(stored, quote ? QuoteText : AddressText, IsUtf8);
+  if (Expand) text = ExpandTabs(text);
+  const int columns = TextColumns(text, IsUtf8);
+  if (!quote || Room == 0 || columns <= Room) {
+    sink(text, columns);
+    return;
+  }
+  for (const std::string& part : WrapText(text, Room, IsUtf8)) sink(part, TextColumns(part, IsUtf8));
 }

@@ -5,6 +5,7 @@
 // as they are asked for, never held.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,13 +27,17 @@ public:
 
   bool Utf8() const { return IsUtf8; }
   int Width() const { return W; }  // W: the widest line of the two blocks
-  void ForEachAddressLine(const TShownLineSink& sink) const;
+  LineList Address() const { return AddressList; }
+  LineList Quote() const { return QuoteList; }
   void ForEachQuoteLine(const TShownLineSink& sink) const;
+  // The shown lines of one stored line of the address block or (`quote`) of the quote block:
+  // one, or the parts it wraps to.
+  void ForEachLineOf(const LineNode* node, bool quote, const TShownLineSink& sink) const;
 
 private:
   void ForEach(LineList list, bool quote, const TShownLineSink& sink) const;
 
-  LineList Address, Quote;
+  LineList AddressList, QuoteList;
   bool IsUtf8 = false;
   bool Expand = false;  // tabs become spaces
   int Room = 0;         // the columns a quote line may take; 0: no wrapping
@@ -42,6 +47,9 @@ private:
 // The display columns of `text`: UTF-8 by what the eye sees, a TAB to the next multiple of 8;
 // single bytes one column each.
 int TextColumns(std::string_view text, bool utf8);
+// How many lines TextColumns has measured in this process: what a test counts to see that a
+// paint measures the lines in sight, not the whole signature.
+std::uint64_t TextColumnsCounted();
 
 // UTF-8 `text` with each TAB replaced by spaces up to the next multiple of 8 columns.
 std::string ExpandTabs(std::string_view text);

@@ -23,6 +23,18 @@ public:
     (void)columns;
     return TextOut(x, y, str, count);
   }
+  // Whether a line outside the clip rectangle is measured by the display columns it comes with
+  // alone (a fixed-pitch font): rows that are not drawn may then be told in bulk (SkipRows).
+  virtual bool MeasuresByColumns() { return false; }
+  // Rows that stand outside the clip rectangle, told together instead of one by one: `Count`
+  // rows from (X, Top), `Pitch` apart, the widest of them `Columns` columns wide. A surface that
+  // MeasuresByColumns counts them in its drawing as if each had been measured.
+  struct TSkippedRows {
+    int X = 0, Top = 0, Pitch = 0;
+    long Count = 0;
+    int Columns = 0;
+  };
+  virtual void SkipRows(const TSkippedRows& rows) { (void)rows; }
   // The code page of the text TextOut draws: CP_ACP (Windows-1252, the default) or CP_UTF8.
   // UTF-8 text is laid out by display columns on a fixed-pitch font, a cell per column.
   void SetTextCodePage(UINT codePage) { CodePage = codePage; }
@@ -43,6 +55,20 @@ public:
   }
   // Whether text from `top`, `height` high, reaches into the rectangle text is limited to.
   bool InClip(int top, int height) const { return top < ClipBottom && top + height > ClipTop; }
+  // Of `count` rows from `top`, `pitch` apart (more than 0) and `height` high, the first that
+  // is InClip and the one after the last: the rows in between are those in the rectangle.
+  struct TRowRange {
+    long First = 0, End = 0;
+  };
+  TRowRange RowsInClip(int top, int pitch, int height, long count) const {
+    auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const long long first = floorDiv(static_cast<long long>(ClipTop) - height - top, pitch) + 1;
+    const long long end = -floorDiv(-(static_cast<long long>(ClipBottom) - top), pitch);
+    auto clamp = [count](long long v) { return static_cast<long>(v < 0 ? 0 : v > count ? count : v); };
+    TRowRange range{clamp(first), clamp(end)};
+    if (range.End < range.First) range.End = range.First;
+    return range;
+  }
 
 private:
   UINT CodePage = CP_ACP;

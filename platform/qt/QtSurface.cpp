@@ -202,8 +202,18 @@ bool TQtDC::Out(int x, int y, std::string_view text, int columns) {
   else
     width = DrawLine(x, y, GetTextCodePage() == CP_UTF8 ? QString::fromUtf8(str, static_cast<qsizetype>(n))
                                                          : FromAnsi(std::string(text)));
-  Extent |= QRect(x, y, width, facts.Height);  // an empty line adds nothing
+  Extent |= QRect(x, y, width, facts.Height);  // an empty line adds its height alone
   return true;
+}
+
+// Rows not handed over take the room they would take measured one by one: each its cells from
+// its columns (a fixed-pitch face), a row without text its height alone.
+void TQtDC::SkipRows(const TSkippedRows& rows) {
+  if (rows.Count <= 0 || !MeasuresByColumns()) return;
+  NoteRow(rows.X, rows.Top);
+  if (rows.Count > 1) NoteRow(rows.X, rows.Top + rows.Pitch);
+  const int height = static_cast<int>(rows.Count - 1) * rows.Pitch + Facts().Height;
+  Extent |= QRect(rows.X, rows.Top, MeasuredWidth({}, rows.Columns), height);
 }
 
 void TQtDC::SelectObject(const TFont& font) {

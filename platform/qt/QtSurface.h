@@ -19,6 +19,8 @@ public:
   bool GetTextMetrics(TEXTMETRIC& tm) const override;
   bool TextOut(int x, int y, const char* str, int count = -1) override;
   bool TextOutColumns(int x, int y, const char* str, int count, int columns) override;
+  bool MeasuresByColumns() override { return Facts().Fixed; }
+  void SkipRows(const TSkippedRows& rows) override;
   void SelectObject(const TFont& font) override;
   int GetTextFace(int count, char* facename) const override;
 
@@ -71,6 +73,8 @@ public:
   bool TextOutColumns(int x, int y, const char* str, int count, int columns) override {
     return Surface->TextOutColumns(x, y, str, count, columns);
   }
+  bool MeasuresByColumns() override { return Surface->MeasuresByColumns(); }
+  void SkipRows(const TSkippedRows& rows) override { Surface->SkipRows(rows); }
   void SelectObject(const TFont& font) override { Surface->SelectObject(font); }
   int GetTextFace(int count, char* facename) const override {
     return Surface->GetTextFace(count, facename);

@@ -2,6 +2,7 @@
 // drawn, and the extent is what drawing every line would give; UTF-8 drawn in runs stands
 // exactly where drawing each cluster in its own cells puts it.
 #include "owl/Font.h"
+#include "owl/RecordingDC.h"
 #include "owl/TextCells.h"
 #include "qt/QtSurface.h"
 
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,58 @@ TEST(QtSurface, TheFaceIsTheFamilyWithoutItsFoundry) {
     const QString reported = QFontInfo(painter.font()).family();
     SCOPED_TRACE(reported.toStdString());
     EXPECT_EQ(std::string(face), reported.left(reported.lastIndexOf(QStringLiteral(" ["))).toStdString());
+  }
+}
+
+// Rows told in bulk take the room of the same rows measured one by one (empty rows at either
+// end included), and the rows where the next ones begin are those of the first two rows.
+TEST(QtSurface, RowsToldInBulkTakeTheRoomOfRowsMeasuredOneByOne) {
+  App();
+  const std::vector<std::string> rows = {"", "naïve 日本", "a longer row of text", "", "x", ""};
+  struct TResult {
+    QRect Drawn;
+    QPoint First;
+    int Pitch;
+  };
+  auto paint = [&](bool bulk) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(Mono());
+    TQtDC dc(painter);
+    dc.SetTextCodePage(CP_UTF8);
+    dc.IntersectClipRect(TRect{0, 250, 400, 300});
+    EXPECT_TRUE(dc.MeasuresByColumns());
+    int widest = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int columns = TextCells::Columns(rows[i]);
+      widest = std::max(widest, columns);
+      if (!bulk) dc.TextOutColumns(10, 20 + static_cast<int>(i) * 17, rows[i].data(), static_cast<int>(rows[i].size()), columns);
+    }
+    if (bulk) dc.SkipRows({10, 20, 17, static_cast<long>(rows.size()), widest});
+    return TResult{dc.Drawn(), dc.FirstRow(), dc.RowPitch()};
+  };
+  const TResult one = paint(false), bulk = paint(true);
+  EXPECT_EQ(bulk.Drawn, one.Drawn);
+  EXPECT_EQ(bulk.First, one.First);
+  EXPECT_EQ(bulk.Pitch, one.Pitch);
+}
+
+// The rows RowsInClip gives are exactly those InClip takes, for clips above, across, between
+// and below rows, and for none at all.
+TEST(QtSurface, RowsInClipAreThoseInTheClip) {
+  struct TClip {
+    int Top, Bottom;
+  };
+  for (const TClip clip : {TClip{-50, -10}, TClip{0, 1}, TClip{24, 25}, TClip{25, 41}, TClip{33, 200}, TClip{500, 600},
+                           TClip{0, 0}}) {
+    TRecordingDC dc;
+    dc.IntersectClipRect(TRect{0, clip.Top, 10, clip.Bottom});
+    for (const int pitch : {1, 7, 16}) {
+      const TDC::TRowRange range = dc.RowsInClip(10, pitch, 15, 20);
+      for (long i = 0; i < 20; ++i)
+        EXPECT_EQ(dc.InClip(10 + static_cast<int>(i) * pitch, 15), i >= range.First && i < range.End)
+            << "clip " << clip.Top << ".." << clip.Bottom << " pitch " << pitch << " row " << i;
+    }
   }
 }
 
