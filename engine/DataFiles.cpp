@@ -157,19 +157,26 @@ struct TQuoteCount {
 // being those without it; the piece rule's bit is kept beside, so that a reader that does not
 // know the mark's bit counts the file again the slow way instead of misreading it). An index
 // of a file whose text was not looked at is of no use while the setting asks for it.
-constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16;
+// The counts and points of a file of the UTF-8 piece rule are that rule's (Utf8PointsBit);
+// an index of such a file without that bit holds the plain rule's, of no use for it. Every
+// reader that knows the piece rule's bit counts such a file again by that rule, whatever the
+// index holds, so the bit misleads none.
+constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16, Utf8PointsBit = 32;
 std::uint8_t TextByte(const TQuoteCount& count) {
   return static_cast<std::uint8_t>(1 | static_cast<int>(count.Text) << 1 |
                                    (count.Utf8Pieces || count.AfterMark ? Utf8PiecesBit : 0) |
-                                   (count.AfterMark ? AfterMarkBit : 0));
+                                   (count.AfterMark ? AfterMarkBit : 0) | (count.Utf8Pieces ? Utf8PointsBit : 0));
 }
 bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
   if (!(byte & 1)) return false;
   count.Text = static_cast<TTextKind>((byte >> 1) & 3);
   count.AfterMark = byte & AfterMarkBit;
   count.Utf8Pieces = (byte & Utf8PiecesBit) && !count.AfterMark;
-  return true;
+  return !count.Utf8Pieces || (byte & Utf8PointsBit);
 }
+// Whether the index's counts are those of the plain rule from the file's first byte, which
+// "CP1252" reads every file by: not one counted after a mark or by the UTF-8 piece rule.
+bool PlainCounts(std::uint8_t byte) { return !(byte & (AfterMarkBit | Utf8PointsBit)); }
 
 // The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.
 using TStrfileCount = std::optional<std::int64_t>;
@@ -183,33 +190,17 @@ TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile
   return tally.Format();
 }
 
-// The count of a UTF-8 file by the UTF-8 piece rule, read from the start.
-void CountUtf8(TPieceReader& raw, TQuoteCount& count, const TStrfileCount& strfile) {
-  count.Indexed = false;
-  if (!raw.Rewind()) return;
-  TUtf8PieceReader reader(raw);
-  TRecordTally tally;
-  char piece[PieceMax];
-  while (const std::size_t n = reader.NextPiece(piece))
-    tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
-  count.Format = FileFormat(tally, strfile);
-  count.Records = tally.Records(count.Format);
-}
-
-// Record `record` of a file counted by CountUtf8, read the same way.
-TLoadResult ReadUtf8Record(TPieceReader& raw, const TQuoteCount& count, std::int64_t record, TLineAppender& lines,
-                           bool& reached) {
+// Record `record` of a file counted by the UTF-8 piece rule, read the same way: from the last
+// block start before it (`from`, when there is one), else, or when the file's bytes do not
+// show that point, from the start.
+TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuoteCount& count, const TScanPoint* from,
+                           std::int64_t record, TLineAppender& lines, bool& reached) {
   reached = false;
   raw.SetFormat(count.Format);
-  if (!raw.Rewind()) return TLoadResult::NoLines;
+  raw.SkipByteOrderMark(false);
   TUtf8PieceReader reader(raw);
-  TRecordTally tally;
-  char piece[PieceMax];
-  while (tally.Events(count.Format) < record) {
-    const std::size_t n = reader.NextPiece(piece);
-    if (n == 0) return TLoadResult::NoLines;
-    tally.Add(static_cast<unsigned char>(piece[0]), n - (piece[n - 1] == '\n' ? 1 : 0));
-  }
+  if (!(from && reader.SeekTo(file.Fd, *from)) && !reader.Rewind()) return TLoadResult::NoLines;
+  if (reader.ScanSeparators(record).Events(count.Format) < record) return TLoadResult::NoLines;
   reached = true;
   return AppendLines(reader, lines, true, count.Text);
 }
@@ -259,10 +250,19 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   count.Text = looking ? check.Kind() : TTextKind::Ascii;
   count.AfterMark = count.Text == TTextKind::Utf8 && check.Bom() && !check.LongLine();
   count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check) && !count.AfterMark;
-  if (count.AfterMark) {
-    reader.SkipByteOrderMark(true);
+  if (count.AfterMark || count.Utf8Pieces) {
+    // Counted again by its own rule, its block starts noted afresh. A file with long lines
+    // is scanned in one pass from the start: the slices' states are of the plain rule.
     if (!reader.Rewind()) return count;
-    tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
+    if (!marked) index.Begin(StampOf(file.St));  // it has had the plain rule's block starts
+    points = TScanPoints{};
+    if (count.AfterMark) {
+      reader.SkipByteOrderMark(true);
+      tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
+    } else {
+      TUtf8PieceReader pieces(reader);
+      tally = pieces.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
+    }
   } else {
     for (const TScanPoint& point : held.Points) sinks.Note(point);
   }
@@ -273,26 +273,35 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   struct stat after;
   if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
     index.Commit(tally, StampOf(after), looking ? TextByte(count) : 0);
-  if (count.Utf8Pieces) CountUtf8(reader, count, strfile);
   return count;
 }
 
 // Whether an index that passed its own checks agrees with the file where that is quick to see:
 // its last point is one of the file's, and the data ends within that point's block with the
 // record count the index gives (and, for a fortune file, no "~" separator there).
-bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd) {
+// A file of the UTF-8 piece rule is read from the start of the piece the point names, which
+// may lie in the block before.
+bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd, bool utf8Pieces) {
   TScanPoint last;
-  if (!index.LastPoint(last) || !PointMatchesFile(fd, last)) return false;
+  if (!index.LastPoint(last)) return false;
   struct TBlocks final : TScanPointSink {
     int Count = 0;
     void Note(const TScanPoint&) override { ++Count; }
   } blocks;
   const TRecordFormat format = index.Format();
   reader.SetFormat(format);
-  if (!reader.SeekTo(last)) return false;
-  const TRecordTally tally = reader.ScanSeparators(index.Records() + 1, &blocks);
-  const bool agrees = blocks.Count <= 1 && !reader.ReadFailed() && tally.Records(format) == index.Records() &&
-                      (format == TRecordFormat::Tilde || tally.Tildes == 0);
+  reader.SkipByteOrderMark(false);
+  TRecordTally tally;
+  if (utf8Pieces) {
+    TUtf8PieceReader pieces(reader);
+    if (!pieces.SeekTo(fd, last)) return false;
+    tally = pieces.ScanSeparators(index.Records() + 1, &blocks);
+  } else {
+    if (!PointMatchesFile(fd, last) || !reader.SeekTo(last)) return false;
+    tally = reader.ScanSeparators(index.Records() + 1, &blocks);
+  }
+  const bool agrees = blocks.Count <= (utf8Pieces ? 2 : 1) && !reader.ReadFailed() &&
+                      tally.Records(format) == index.Records() && (format == TRecordFormat::Tilde || tally.Tildes == 0);
   return reader.Rewind() && agrees;
 }
 
@@ -300,14 +309,10 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd)
 // scanned.
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
   const TStrfileCount strfile = StrfileCountBeside(file);
-  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde) &&
-      IndexAgreesWithFile(index, reader, file.Fd)) {
+  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
     TQuoteCount count{index.Format(), index.Records(), true};
-    if (Charset == TCharset::Cp1252) return count;
-    if (TextFromByte(index.Text(), count)) {
-      if (count.Utf8Pieces) CountUtf8(reader, count, strfile);
-      return count;
-    }
+    const bool usable = Charset == TCharset::Cp1252 ? PlainCounts(index.Text()) : TextFromByte(index.Text(), count);
+    if (usable && IndexAgreesWithFile(index, reader, file.Fd, count.Utf8Pieces)) return count;
   }
   return CountByScan(reader, file, points, strfile);
 }
@@ -317,7 +322,13 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
 TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
                        const TScanPoints& points, std::int64_t record, TLineAppender& lines, bool& reached) {
   QuoteText = count.Text;
-  if (count.Utf8Pieces) return ReadUtf8Record(reader, count, record, lines, reached);
+  if (count.Utf8Pieces) {
+    TScanPoint from;
+    const TScanPoint* point = nullptr;
+    if (record > 0 && count.Indexed && index.PointBefore(record, from)) point = &from;
+    else if (record > 0 && !count.Indexed) point = points.Before(count.Format, record);
+    return ReadUtf8Record(file, reader, count, point, record, lines, reached);
+  }
   reached = false;
   reader.SetFormat(count.Format);
   reader.SkipByteOrderMark(count.AfterMark);

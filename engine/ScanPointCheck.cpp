@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Utf8Pieces.h"
+#include "engine/TextCharset.h"
 #include "win/FileIo.h"
 
 namespace {
@@ -107,4 +109,92 @@ bool PointMatchesFile(int fd, const TScanPoint& point) {
   return state.Carry == point.Carry && (state.Carry == 0 || FirstClass(state.First) == FirstClass(point.First)) &&
          state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
          state.Tally.AfterPercent == point.Tally.AfterPercent;
+}
+
+namespace {
+
+constexpr std::int64_t Utf8LookBack = std::int64_t{64} << 10;
+
+// The start of the line a place stands in, read back from it: its file offset, the characters
+// before the place (carriage returns not counted) and the first three of them.
+struct TLineStart {
+  std::int64_t Offset = 0;
+  std::int64_t Chars = 0;
+  std::string Head;
+  bool Good = true;  // false: a Ctrl-Z, a failed read, or more than `most` bytes
+};
+
+TLineStart BackToLineStart(TBackwards& bytes, std::int64_t from, std::int64_t most) {
+  TLineStart line;
+  line.Offset = from;
+  for (int c; (c = bytes.Next()) != -1;) {
+    if (c == -2 || c == '\x1A' || most-- == 0) {
+      line.Good = false;
+      return line;
+    }
+    if (c == '\n') break;
+    --line.Offset;
+    if (c == '\r') continue;
+    ++line.Chars;
+    line.Head.insert(line.Head.begin(), static_cast<char>(c));
+    if (line.Head.size() > 3) line.Head.pop_back();
+  }
+  return line;
+}
+
+// The pieces of the line that starts at `line` by the UTF-8 piece rule, up to the one that
+// ends `chars` characters after the line's start (a byte-order mark at the file's start
+// counted among them); that piece's first character and length without its line feed. False
+// when no piece ends there. With `chars` -1: up to the piece that ends the line.
+bool Utf8PieceEnding(int fd, const TLineStart& line, std::int64_t chars, unsigned char& first, std::size_t& length) {
+  TPieceReader raw(fd, 4096);  // a line of a few pieces, mostly
+  if (!raw.SeekTo({line.Offset, {}, 0, 0})) return false;
+  TUtf8PieceReader pieces(raw, line.Offset == 0);
+  std::int64_t at = line.Offset == 0 && line.Head == ByteOrderMark ? 3 : 0;
+  char piece[PieceMax];
+  while (chars < 0 || at < chars) {
+    const std::size_t n = pieces.NextPiece(piece);
+    if (n == 0) return false;
+    at += static_cast<std::int64_t>(n);
+    first = static_cast<unsigned char>(piece[0]);
+    length = n - (piece[n - 1] == '\n' ? 1 : 0);
+    if (chars < 0 && piece[n - 1] == '\n') return true;
+  }
+  return at == chars;
+}
+
+}  // namespace
+
+bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start) {
+  if (point.Offset < 0) return false;
+  TBackwards bytes(fd, point.Offset, std::size_t{4} << 10);  // a few pieces back, mostly
+  // The piece's own characters, back to its first: no line feed or Ctrl-Z among them.
+  start = point.Offset;
+  int firstByte = 0;
+  for (std::size_t n = 0; n < point.Carry;) {
+    const int c = bytes.Next();
+    if (c < 0 || c == '\n' || c == '\x1A') return false;
+    --start;
+    if (c == '\r') continue;
+    ++n;
+    firstByte = c;
+  }
+  if (point.Carry > 0 && FirstClass(static_cast<unsigned char>(firstByte)) != FirstClass(point.First)) return false;
+  // The piece before it: one of its own line's, else the last of the line before.
+  const TLineStart line = BackToLineStart(bytes, start, Utf8LookBack);
+  if (!line.Good) return false;
+  unsigned char first = 0;
+  std::size_t length = 0;
+  const std::int64_t before = line.Offset == 0 && line.Head == ByteOrderMark ? 3 : 0;
+  bool any = true;
+  if (line.Chars > before) {
+    if (!Utf8PieceEnding(fd, line, line.Chars, first, length)) return false;
+  } else if (line.Offset > 0) {
+    const TLineStart previous = BackToLineStart(bytes, line.Offset - 1, Utf8LookBack);
+    if (!previous.Good || !Utf8PieceEnding(fd, previous, -1, first, length)) return false;
+  } else {
+    any = false;
+  }
+  return any == point.Tally.AnyPiece && (!any || (IsSeparator(TRecordFormat::Tilde, first, length) == point.Tally.LastIsTilde &&
+                                                  IsSeparator(TRecordFormat::Percent, first, length) == point.Tally.AfterPercent));
 }

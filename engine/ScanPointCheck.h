@@ -17,3 +17,10 @@ bool PointMatchesFile(int fd, const TScanPoint& point);
 // its line, a failed read, or (with `most`) more than `most` bytes read back.
 bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars = nullptr,
                  std::int64_t most = -1);
+
+// Whether the file `fd` shows what a block start `point` noted by the UTF-8 piece rule's scan
+// claims (Utf8Pieces.h): a piece of that rule beginning `point.Carry` characters before its
+// offset, with a first character of the class it gives, after a piece of the kind its tally
+// ends with; `start` is then the piece's file offset. The lines it and the piece before stand
+// in are read again, back to their starts, at most 64 KiB each.
+bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start);

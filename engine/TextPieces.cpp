@@ -147,8 +147,9 @@ void TPieceReader::CleanBlock() {
   End = Pos + DropCarriageReturns(Buf.get() + Pos, End - Pos);
 }
 
-bool TPieceReader::NextBlock() {
+bool TPieceReader::NextBlock(std::size_t pieceBytes) {
   while (Refill()) {
+    if (Starts) Starts->BlockStart(BlockOffset, pieceBytes);
     CleanBlock();
     if (Pos < End) return true;
   }
@@ -172,7 +173,7 @@ bool TPieceReader::SeekTo(const TScanPoint& point) {
 std::size_t TPieceReader::NextPiece(char* piece) {
   CleanBlock();
   std::size_t length = 0;
-  while (Pos < End || NextBlock()) {
+  while (Pos < End || NextBlock(length)) {
     const char* p = Buf.get() + Pos;
     const std::size_t take = std::min(PieceMax - length, End - Pos);
     const char* lf = FindByte(p, '\n', take);
@@ -190,6 +191,22 @@ TRecordTally TPieceReader::ScanSeparators(std::int64_t limit, TScanPointSink* po
   if (!ScanOn(limit, points, state) && state.Carry > 0)
     EndPiece(state.Tally, limit, state.First, state.Carry);  // a last line without a line feed
   return state.Tally;
+}
+
+TScanEnd TPieceReader::ScanUntilLong(std::int64_t limit, TScanPointSink* points, TScanPoint& state) {
+  Resume = state;
+  HandOver = true;
+  LongAhead = SeparatorOpen = false;
+  const bool stopped = ScanOn(limit, points, state);
+  HandOver = false;
+  return LongAhead ? TScanEnd::LongPiece : stopped ? TScanEnd::Limit : TScanEnd::Data;
+}
+
+void TPieceReader::HoldCarried(const char* p, std::size_t n, bool fresh) {
+  if (!HandOver) return;
+  if (fresh) CarriedLength = 0;
+  for (const char* end = p + n; p < end && CarriedLength < PieceMax; ++p)
+    if (*p != '\r') Carried[CarriedLength++] = *p;
 }
 
 bool TPieceReader::ScanToStop(TScanPointSink* points, TScanPoint& state) {
@@ -241,9 +258,16 @@ bool TPieceReader::ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std:
       textLength = carry + static_cast<std::size_t>(lf - p);
       p = lf + 1;
     } else if (avail >= room) {
+      if (HandOver) {  // the piece is handed over whole, its bytes of this block unread
+        if (carry == 0) CarriedLength = 0;
+        LongAhead = true;
+        Pos = static_cast<std::size_t>(p - Buf.get());
+        return true;
+      }
       textLength = PieceMax;
       p += room;
     } else {
+      HoldCarried(p, avail, carry == 0);
       carry += avail;
       break;
     }
@@ -284,7 +308,12 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
       ended = *q == '\n' || ++length == PieceMax;
     }
     Look(static_cast<std::size_t>(q - Buf.get()));
+    if (ended && HandOver && q[-1] != '\n') {  // cut at PieceMax: handed over from the block's start
+      LongAhead = stopped = true;
+      return true;
+    }
     if (!ended) {
+      HoldCarried(s, static_cast<std::size_t>(q - s), false);
       carry = length;
       Pos = End;
       return true;
@@ -320,7 +349,8 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     scan = local;
     carry = 0;
     Pos = at + static_cast<std::size_t>(block.Stop);
-    NextPiece(nullptr);
+    if (HandOver) SeparatorOpen = true;
+    else NextPiece(nullptr);
     stopped = true;
     return true;
   }
@@ -360,6 +390,7 @@ bool TPieceReader::FinishFastBlock(TRecordTally& scan, TRecordTally local, const
   scan = local;
   carry = restChars;
   if (restChars > 0) first = static_cast<unsigned char>(*restStart);
+  HoldCarried(restStart, restChars, true);
   Pos = End;
   return true;
 }

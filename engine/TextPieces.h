@@ -11,7 +11,8 @@
 // Two paths read the quote file and must agree piece for piece and separator for separator:
 // NextPiece (the records' lines) and the separator scan of ScanSeparators, which takes a block
 // at once through the vector scan of BlockScan.h and falls back, for a block with a line too
-// long for it, on a careful scan piece by piece. The engine tests hold both, on every
+// long for it, on a careful scan piece by piece. A UTF-8 file's long lines are cut otherwise
+// (Utf8Pieces.h): its scan hands each of them over (ScanUntilLong). The engine tests hold both, on every
 // instruction set the vector scan is built for, against a plain reader written from the rules
 // above (ReferencePieces and ReferenceRecords in tests/engine): a change to the rules goes
 // there first.
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "engine/ReadLimit.h"
 
@@ -123,6 +125,18 @@ public:
   virtual void Note(const TScanPoint& point) = 0;
 };
 
+// Told of every block NextPiece reads into: its offset and the bytes of the piece being read
+// that came before it.
+class TBlockStartSink {
+public:
+  virtual ~TBlockStartSink() = default;
+  virtual void BlockStart(std::int64_t offset, std::size_t pieceBytes) = 0;
+};
+
+// Where ScanUntilLong ended: at the end of the data, at its limit, or before a piece the plain
+// rule would cut at PieceMax characters.
+enum class TScanEnd : std::uint8_t { Data, Limit, LongPiece };
+
 // The block starts of one scan, at most MaxPoints of them, evenly spread: when the list is
 // full every second point is dropped and only every second block is noted from then on.
 class TScanPoints final : public TScanPointSink {
@@ -177,6 +191,18 @@ public:
   // before the end StopAt set (the end of the file, a Ctrl-Z, a failed read).
   bool ScanToStop(TScanPointSink* points, TScanPoint& state);
 
+  // ScanSeparators from `state` (its tally; no piece going on, or one begun in a block before
+  // with the bytes CarriedBytes holds), for a reader that cuts long lines by a rule of its own:
+  // it ends also before the piece the plain rule would cut at PieceMax characters (LongPiece),
+  // that piece's bytes of earlier blocks in CarriedBytes and the rest unread, so that every
+  // piece it took began a line. `state` is the state where it ended. At its Limit, the
+  // separator that reached it may still go on (SeparatorGoesOn), for the caller to read.
+  TScanEnd ScanUntilLong(std::int64_t limit, TScanPointSink* points, TScanPoint& state);
+  std::string_view CarriedBytes() const { return {Carried, CarriedLength}; }
+  bool SeparatorGoesOn() const { return SeparatorOpen; }
+  // Tells `sink` (null: no one) of every block NextPiece reads into.
+  void WatchBlockStarts(TBlockStartSink* sink) { Starts = sink; }
+
   // Whether a read failed (which ends the data as the end of the file would).
   bool ReadFailed() const { return Failed; }
 
@@ -201,7 +227,8 @@ private:
   void PassMark();    // after a refill: a byte-order mark SkipByteOrderMark skips is passed
   void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
   void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
-  bool NextBlock();   // Refill and CleanBlock until a block holds data
+  bool NextBlock(std::size_t pieceBytes);  // Refill and CleanBlock until a block holds data
+  void HoldCarried(const char* p, std::size_t n, bool fresh);  // ScanUntilLong's carried bytes
   bool ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
                      bool& stopped);
   bool ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first);
@@ -237,4 +264,10 @@ private:
   std::int64_t Stop = -1;        // StopAt's end; -1: none
   bool Stopped = false;          // the reads came to it
   bool SkipMark = false;         // the first three bytes of the file are no data
+  bool HandOver = false;         // ScanUntilLong: a piece cut at PieceMax ends the scan before it
+  bool LongAhead = false;        // it did
+  bool SeparatorOpen = false;    // its limit-th separator goes on from Pos
+  char Carried[PieceMax];        // the bytes of the piece going on, from blocks before
+  std::size_t CarriedLength = 0;
+  TBlockStartSink* Starts = nullptr;
 };

@@ -1,7 +1,7 @@
 // The data-file readers against the plain reader: the pieces one by one at any block size,
 // the separator scan and its resumption from a noted block, the text check, each on every
-// instruction set the block scan is built for, the scan in slices side by side, and the two
-// loaders on a real file. The first byte of an input chooses the block size and the record to
+// instruction set the block scan is built for, the scan in slices side by side, the UTF-8 piece
+// rule's fast scan against its piece reader, and the two loaders on a real file. The first byte of an input chooses the block size and the record to
 // reach.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "engine/TextCharset.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/engine/EngineTest.h"
+#include "tests/engine/Utf8ScanCheck.h"
 
 namespace {
 
@@ -154,6 +155,16 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
              "the sliced text check");
 }
 
+// The UTF-8 piece rule's scan in blocks of `block`, in both formats, against its piece reader,
+// some ten events and block starts resumed from, so that small blocks stay quick.
+void CheckUtf8Scan(const std::string& bytes, std::size_t block) {
+  const TMemoryFile file(bytes);
+  for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent}) {
+    const std::string mismatch = Utf8ScanCheck::Mismatch(file.Fd, block, format, 10);
+    FUZZ_CHECK(mismatch.empty(), "UTF-8 scan at block " + std::to_string(block) + ": " + mismatch);
+  }
+}
+
 void SetPath(int entry, const std::string& path) {
   FUZZ_CHECK(path.size() < sizeof DataPaths[entry], "temporary path too long");
   std::snprintf(DataPaths[entry], sizeof DataPaths[entry], "%s", path.c_str());
@@ -243,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UseBlockScanTarget(target);
     CheckPieceReader(bytes, e, block, pick);
     CheckText(bytes, block);
+    CheckUtf8Scan(bytes, block);
   }
   UseBlockScanTarget(0);
   CheckSlices(bytes, block, 2 + static_cast<unsigned>(size % 11));
