@@ -1,13 +1,15 @@
 // The composer for every layout and for codes outside 101 to 107: what is drawn and what is
-// saved agree line for line, each layout has its number of lines and its widths, and a
-// framed line holds its stored line whole. An input is a layout byte (most values one of the
-// seven, the others any 16-bit code, taken from the next two bytes), a flags byte, then the
-// address text and the quote text, split at the first byte 0x1E, cut into lines as read.
+// saved agree line for line, each layout has its number of lines and its widths, a framed line
+// holds its stored line whole, and the rows kept between paints draw what the composer draws.
+// An input is a layout byte (most values one of the seven, the others any 16-bit code, taken
+// from the next two bytes), a flags byte, then the address text and the quote text, split at
+// the first byte 0x1E, cut into lines as read.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/PreviewRows.h"
 #include "engine/Signature.h"
 #include "fuzz/FuzzSupport.h"
 #include "owl/RecordingDC.h"
@@ -82,6 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(note.empty() == (widest <= 80), "the wide-line note");
   if (!note.empty()) drawn.push_back(note);
   FUZZ_CHECK(dc.Texts() == drawn, "drawn lines");
+  // The rows kept between paints draw the same rows at the same places.
+  TRecordingDC kept;
+  kept.Metrics = dc.Metrics;
+  TPreviewRows(window).Draw(kept);
+  FUZZ_CHECK(kept.Calls.size() == dc.Calls.size(), "kept rows: their number");
+  for (std::size_t i = 0; i < std::min(kept.Calls.size(), dc.Calls.size()); ++i)
+    FUZZ_CHECK(kept.Calls[i].Text == dc.Calls[i].Text && kept.Calls[i].Y == dc.Calls[i].Y,
+               "kept row " + std::to_string(i));
   const int height = dc.Metrics ? dc.Metrics->tmHeight + dc.Metrics->tmExternalLeading : 15;
   const std::size_t afterGap = dc.Calls.size() - (note.empty() ? 1 : 2);  // the record line's place
   for (std::size_t i = 0; i < dc.Calls.size(); ++i) {

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
+#include "engine/PreviewRows.h"
 #include "engine/Signature.h"
+#include "engine/SignatureText.h"
 #include "owl/RecordingDC.h"
 #include "tests/engine/EngineTest.h"
 #include "tests/support/Layouts.h"
@@ -69,6 +72,42 @@ TEST_P(Layout, WorkedExampleLinesRowsAndFile) {
   EXPECT_EQ(dc.Calls.back().Text, "    < ... selected record 1 from 1 ... >");
   EXPECT_EQ(dc.Calls.back().Y, 10 + 15 * static_cast<int>(c.Lines.size() + 1));
   EXPECT_EQ(ReadBytes(SigPath()), file);
+}
+
+// Walked again from any line's place, the layout gives the same lines from there on (wrapped
+// parts, empty lines and wide characters among them); the kept rows draw what the composer
+// draws.
+TEST_P(Layout, WalkedAgainFromAnyLineGivesTheRestAndTheKeptRowsDrawTheSame) {
+  Use({"Zoë Müller", "", "12 Inkwell Lane"}, {"日本語 and a line long enough to wrap twice over", "", "end"});
+  BoxType = static_cast<std::int16_t>(GetParam());
+  LeadingNL = 1;
+  WrapWidth = 16;
+  const std::unique_ptr<int, void (*)(int*)> unwrap(&WrapWidth, [](int* w) { *w = 0; });
+  const TShownLines shown(AddressLines, QuoteLines, BoxType);
+  TLines lines;
+  std::vector<TLayoutPlace> places;
+  WalkSignatureLines(shown, BoxType, {}, [&](std::string_view line, const TLayoutPlace& place) {
+    lines.emplace_back(line);
+    places.push_back(place);
+    return true;
+  });
+  EXPECT_EQ(lines, SignatureLines(AddressLines, QuoteLines, BoxType));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    TLines rest;
+    WalkSignatureLines(shown, BoxType, places[i], [&](std::string_view line, const TLayoutPlace&) {
+      rest.emplace_back(line);
+      return true;
+    });
+    EXPECT_EQ(rest, TLines(lines.begin() + static_cast<long>(i), lines.end())) << "from line " << i;
+  }
+  TRecordingDC composed(TRecordingDC::MetricsOf(14, 2)), kept(TRecordingDC::MetricsOf(14, 2));
+  ComposeSignature(composed, 0, Window);
+  TPreviewRows(Window).Draw(kept);
+  ASSERT_EQ(kept.Calls.size(), composed.Calls.size());
+  for (std::size_t i = 0; i < kept.Calls.size(); ++i) {
+    EXPECT_EQ(kept.Calls[i].Text, composed.Calls[i].Text);
+    EXPECT_EQ(kept.Calls[i].Y, composed.Calls[i].Y);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, Layout, ::testing::ValuesIn(ExpectedLayoutCodes()),
