@@ -84,6 +84,7 @@ TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
 
 bool TPieceReader::Refill() {
   Pos = End = Looked = 0;
+  LongBlock = false;
   Raw = false;
   if (Ended) return false;
   if (Stop >= 0) return RefillBefore();
@@ -163,6 +164,7 @@ void TPieceReader::StopAt(std::int64_t end) { Stop = end; }
 bool TPieceReader::SeekTo(const TScanPoint& point) {
   if (Stop < 0 && ::lseek(Fd, point.Offset, SEEK_SET) != point.Offset) return false;
   Pos = End = Looked = 0;
+  LongBlock = false;
   Raw = false;
   Ended = false;
   BlockOffset = NextOffset = point.Offset;
@@ -289,6 +291,8 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
                                  unsigned char& first, bool& stopped) {
   const bool counting = limit == std::numeric_limits<std::int64_t>::max();
   if (RecordFormat != TRecordFormat::Tilde && !counting) return false;
+  // A block that handed a long line over goes on piece by piece: its rest was scanned whole.
+  if (HandOver && LongBlock) return false;
   const char* s = Buf.get() + Pos;
   const char* const end = Buf.get() + End;
   TRecordTally local = scan;  // put in place only when the block is done
@@ -338,7 +342,10 @@ bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::si
     CleanBlock();
     return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
   }
-  if (block.Long) return false;
+  if (block.Long) {
+    LongBlock = true;
+    return false;
+  }
   if (block.Stop >= 0) {  // the limit-th separator: read on to the end of its piece, then stop
     local.Tildes = limit;
     local.Percents += block.Percents;
@@ -371,7 +378,10 @@ bool TPieceReader::FinishFastBlock(TRecordTally& scan, TRecordTally local, const
 
   const char* const restStart = lastLf ? lastLf + 1 : s;
   const std::size_t rest = static_cast<std::size_t>(end - restStart);
-  if (rest >= PieceMax) return false;  // a piece cut at 255 characters
+  if (rest >= PieceMax) {  // a piece cut at 255 characters
+    LongBlock = true;
+    return false;
+  }
   // Of the unfinished last piece only a carriage return at the very end can be dropped (one
   // anywhere else would have no line feed after it and made the block raw).
   const std::size_t restChars = rest - (rest > 0 && end[-1] == '\r' ? 1 : 0);

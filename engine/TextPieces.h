@@ -266,6 +266,7 @@ private:
   bool SkipMark = false;         // the first three bytes of the file are no data
   bool HandOver = false;         // ScanUntilLong: a piece cut at PieceMax ends the scan before it
   bool LongAhead = false;        // it did
+  bool LongBlock = false;        // the vector scan found a long line in this block
   bool SeparatorOpen = false;    // its limit-th separator goes on from Pos
   char Carried[PieceMax];        // the bytes of the piece going on, from blocks before
   std::size_t CarriedLength = 0;
