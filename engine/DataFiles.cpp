@@ -1,10 +1,7 @@
 // The address and quote file loaders.
 #include "engine/DataFiles.h"
 
-#include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/DataFile.h"
 #include "engine/LineList.h"
+#include "engine/QuoteCount.h"
 #include "engine/QuoteIndex.h"
 #include "engine/QuoteDraw.h"
 #include "engine/QuotePool.h"
 #include "engine/ScanPointCheck.h"
-#include "engine/SlicedScan.h"
 #include "engine/SharedState.h"
 #include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
@@ -34,67 +32,6 @@
 #include "win/FileReason.h"
 
 namespace {
-
-// Files whose size says nothing of what a read gives: those the kernel makes as they are read.
-bool SizeSaysNothing(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC: return true;
-    default: return false;
-  }
-}
-
-// How long a load may read past the sizes of its files (ReadLimit.h).
-constexpr std::int64_t ReadPastSizeNs = 1000000000;
-std::int64_t LoadDeadline() { return MonotonicNs() + ReadPastSizeNs; }
-
-// An open data file, closed when it goes out of scope; Fd is -1 when the file cannot be opened
-// for reading or is no regular file (a directory, say), and Why then says which. It stays
-// non-blocking, so that nothing waits: a named pipe without a writer is refused at once, and a
-// read that would wait (the kernel's log, say) fails at once. Its readers (Reader) share its
-// read limit, which ends reads past its size at `deadlineNs` and notes a failed read.
-struct TDataFile {
-  int Fd = -1;
-  struct stat St {};
-  std::string Path;
-  std::string Why;
-  mutable TReadLimit Limit;
-  TDataFile(const std::string& host, std::int64_t deadlineNs) : Path(host) {
-    Fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (Fd < 0) {
-      Why = SystemReason(errno);
-      return;
-    }
-    const bool statted = fstat(Fd, &St) == 0;
-    if (!statted || !S_ISREG(St.st_mode)) {
-      Why = !statted ? SystemReason(errno) : S_ISDIR(St.st_mode) ? SystemReason(EISDIR) : "not a regular file";
-      ::close(Fd);
-      Fd = -1;
-      return;
-    }
-    Limit.Size = SizeSaysNothing(Fd) ? 0 : static_cast<std::int64_t>(St.st_size);
-    Limit.DeadlineNs = deadlineNs;
-    posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  TPieceReader Reader() const {
-    TPieceReader reader(Fd);
-    reader.SetLimit(&Limit);
-    return reader;
-  }
-  ~TDataFile() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TDataFile(const TDataFile&) = delete;
-  TDataFile& operator=(const TDataFile&) = delete;
-};
 
 // Appends the pieces that follow as lines, as the eye sees them (VisibleText.h) unless the
 // Controls setting keeps them as they are; stops at the end of the data, or, when
@@ -134,62 +71,6 @@ TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
   return check.Kind();
 }
 
-// A UTF-8 file whose pieces differ from the plain reader's: one that begins with a byte-order
-// mark or has a line longer than a piece. Such a file is read through TUtf8PieceReader.
-bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check) {
-  return kind == TTextKind::Utf8 && (check.Bom() || check.LongLine());
-}
-
-// Where a draw from one quote file begins: its format and record count, from its index or
-// from a counting scan (which writes the index, and notes block starts to skip from), and
-// which text it holds.
-struct TQuoteCount {
-  TRecordFormat Format = TRecordFormat::Tilde;
-  std::int64_t Records = 0;
-  bool Indexed = false;
-  TTextKind Text = TTextKind::Ascii;
-  bool Utf8Pieces = false;  // counted, and to be read, by the UTF-8 piece rule
-  bool AfterMark = false;   // a UTF-8 file read by the plain rule after its byte-order mark
-};
-
-// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, whether it needs
-// the UTF-8 piece rule, and whether it is read after its byte-order mark (its counts then
-// being those without it; the piece rule's bit is kept beside, so that a reader that does not
-// know the mark's bit counts the file again the slow way instead of misreading it). An index
-// of a file whose text was not looked at is of no use while the setting asks for it.
-// The counts and points of a file of the UTF-8 piece rule are that rule's (Utf8PointsBit);
-// an index of such a file without that bit holds the plain rule's, of no use for it. Every
-// reader that knows the piece rule's bit counts such a file again by that rule, whatever the
-// index holds, so the bit misleads none.
-constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16, Utf8PointsBit = 32;
-std::uint8_t TextByte(const TQuoteCount& count) {
-  return static_cast<std::uint8_t>(1 | static_cast<int>(count.Text) << 1 |
-                                   (count.Utf8Pieces || count.AfterMark ? Utf8PiecesBit : 0) |
-                                   (count.AfterMark ? AfterMarkBit : 0) | (count.Utf8Pieces ? Utf8PointsBit : 0));
-}
-bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
-  if (!(byte & 1)) return false;
-  count.Text = static_cast<TTextKind>((byte >> 1) & 3);
-  count.AfterMark = byte & AfterMarkBit;
-  count.Utf8Pieces = (byte & Utf8PiecesBit) && !count.AfterMark;
-  return !count.Utf8Pieces || (byte & Utf8PointsBit);
-}
-// Whether the index's counts are those of the plain rule from the file's first byte, which
-// "CP1252" reads every file by: not one counted after a mark or by the UTF-8 piece rule.
-bool PlainCounts(std::uint8_t byte) { return !(byte & (AfterMarkBit | Utf8PointsBit)); }
-
-// The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.
-using TStrfileCount = std::optional<std::int64_t>;
-TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(file.Path + ".dat"); }
-
-// The format of a file whose pieces the tally holds: by TRecordTally::Format, unless a strfile
-// index beside it counts as many records as the file has in the "%" format, which makes it a
-// "%" file whatever its "~" lines.
-TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile) {
-  if (strfile && *strfile == tally.Records(TRecordFormat::Percent)) return TRecordFormat::Percent;
-  return tally.Format();
-}
-
 // Record `record` of a file counted by the UTF-8 piece rule, read the same way: from the last
 // block start before it (`from`, when there is one), else, or when the file's bytes do not
 // show that point, from the start.
@@ -205,117 +86,6 @@ TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuot
   return AppendLines(reader, lines, true, count.Text);
 }
 
-// Both sinks of the counting scan at once.
-struct TBothSinks final : TScanPointSink {
-  TScanPointSink& A;
-  TScanPointSink& B;
-  TBothSinks(TScanPointSink& a, TScanPointSink& b) : A(a), B(b) {}
-  void Note(const TScanPoint& point) override {
-    A.Note(point);
-    B.Note(point);
-  }
-};
-
-// Whether the file begins with a byte-order mark.
-bool BeginsWithMark(int fd) {
-  char start[3];
-  return ReadFullAt(fd, start, 3, 0) == 3 && std::string_view(start, 3) == ByteOrderMark;
-}
-
-// Holds a scan's block starts until it is known whether they stand.
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
-TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
-                        const TStrfileCount& strfile) {
-  TQuoteIndexWriter index;
-  index.Begin(StampOf(file.St));
-  TBothSinks sinks(points, index);
-  reader.SetFormat(TRecordFormat::Tilde);
-  reader.SkipByteOrderMark(false);
-  // The scan reads the whole file: the text check looks at it on the way. A UTF-8 file that
-  // begins with a byte-order mark and has no line longer than a piece is counted again without
-  // the mark, which is then no text; until the text is known, a marked file's block starts wait.
-  TTextCheck check;
-  const bool looking = Charset != TCharset::Cp1252;
-  const bool marked = looking && BeginsWithMark(file.Fd);
-  TPointList held;
-  if (looking) reader.Watch(&check);
-  TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr,
-                                     marked ? static_cast<TScanPointSink&>(held) : sinks);
-  reader.Watch(nullptr);
-  TQuoteCount count;
-  count.Text = looking ? check.Kind() : TTextKind::Ascii;
-  count.AfterMark = count.Text == TTextKind::Utf8 && check.Bom() && !check.LongLine();
-  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check) && !count.AfterMark;
-  if (count.AfterMark || count.Utf8Pieces) {
-    // Counted again by its own rule, its block starts noted afresh. A file with long lines
-    // is scanned in one pass from the start: the slices' states are of the plain rule.
-    if (!reader.Rewind()) return count;
-    if (!marked) index.Begin(StampOf(file.St));  // it has had the plain rule's block starts
-    points = TScanPoints{};
-    if (count.AfterMark) {
-      reader.SkipByteOrderMark(true);
-      tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
-    } else {
-      TUtf8PieceReader pieces(reader);
-      tally = pieces.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
-    }
-  } else {
-    for (const TScanPoint& point : held.Points) sinks.Note(point);
-  }
-  count.Format = FileFormat(tally, strfile);
-  count.Records = tally.Records(count.Format);
-  // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
-  // strfile index alone is scanned each time.
-  struct stat after;
-  if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
-    index.Commit(tally, StampOf(after), looking ? TextByte(count) : 0);
-  return count;
-}
-
-// Whether an index that passed its own checks agrees with the file where that is quick to see:
-// its last point is one of the file's, and the data ends within that point's block with the
-// record count the index gives (and, for a fortune file, no "~" separator there).
-// A file of the UTF-8 piece rule is read from the start of the piece the point names, which
-// may lie in the block before.
-bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd, bool utf8Pieces) {
-  TScanPoint last;
-  if (!index.LastPoint(last)) return false;
-  struct TBlocks final : TScanPointSink {
-    int Count = 0;
-    void Note(const TScanPoint&) override { ++Count; }
-  } blocks;
-  const TRecordFormat format = index.Format();
-  reader.SetFormat(format);
-  reader.SkipByteOrderMark(false);
-  TRecordTally tally;
-  if (utf8Pieces) {
-    TUtf8PieceReader pieces(reader);
-    if (!pieces.SeekTo(fd, last)) return false;
-    tally = pieces.ScanSeparators(index.Records() + 1, &blocks);
-  } else {
-    if (!PointMatchesFile(fd, last) || !reader.SeekTo(last)) return false;
-    tally = reader.ScanSeparators(index.Records() + 1, &blocks);
-  }
-  const bool agrees = blocks.Count <= (utf8Pieces ? 2 : 1) && !reader.ReadFailed() &&
-                      tally.Records(format) == index.Records() && (format == TRecordFormat::Tilde || tally.Tildes == 0);
-  return reader.Rewind() && agrees;
-}
-
-// A "~" index says nothing of the file's "%" records: beside a strfile index, the file is
-// scanned.
-TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
-  const TStrfileCount strfile = StrfileCountBeside(file);
-  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
-    TQuoteCount count{index.Format(), index.Records(), true};
-    const bool usable = Charset == TCharset::Cp1252 ? PlainCounts(index.Text()) : TextFromByte(index.Text(), count);
-    if (usable && IndexAgreesWithFile(index, reader, file.Fd, count.Utf8Pieces)) return count;
-  }
-  return CountByScan(reader, file, points, strfile);
-}
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
 // reached (the file changed under the load), and `reached` false.

@@ -1,0 +1,169 @@
+// Counting a quote file's records: from its index, or by a scan that writes one.
+#include "engine/QuoteCount.h"
+
+#include <sys/stat.h>
+
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "engine/ScanPointCheck.h"
+#include "engine/SharedState.h"
+#include "engine/SlicedScan.h"
+#include "engine/StrfileIndex.h"
+#include "engine/Utf8Pieces.h"
+#include "win/FileIo.h"
+
+namespace {
+
+// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, whether it needs
+// the UTF-8 piece rule, and whether it is read after its byte-order mark (its counts then
+// being those without it; the piece rule's bit is kept beside, so that a reader that does not
+// know the mark's bit counts the file again the slow way instead of misreading it). An index
+// of a file whose text was not looked at is of no use while the setting asks for it.
+// The counts and points of a file of the UTF-8 piece rule are that rule's (Utf8PointsBit);
+// an index of such a file without that bit holds the plain rule's, of no use for it. Every
+// reader that knows the piece rule's bit counts such a file again by that rule, whatever the
+// index holds, so the bit misleads none.
+constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16, Utf8PointsBit = 32;
+std::uint8_t TextByte(const TQuoteCount& count) {
+  return static_cast<std::uint8_t>(1 | static_cast<int>(count.Text) << 1 |
+                                   (count.Utf8Pieces || count.AfterMark ? Utf8PiecesBit : 0) |
+                                   (count.AfterMark ? AfterMarkBit : 0) | (count.Utf8Pieces ? Utf8PointsBit : 0));
+}
+bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
+  if (!(byte & 1)) return false;
+  count.Text = static_cast<TTextKind>((byte >> 1) & 3);
+  count.AfterMark = byte & AfterMarkBit;
+  count.Utf8Pieces = (byte & Utf8PiecesBit) && !count.AfterMark;
+  return !count.Utf8Pieces || (byte & Utf8PointsBit);
+}
+// Whether the index's counts are those of the plain rule from the file's first byte, which
+// "CP1252" reads every file by: not one counted after a mark or by the UTF-8 piece rule.
+bool PlainCounts(std::uint8_t byte) { return !(byte & (AfterMarkBit | Utf8PointsBit)); }
+
+// The format of a file whose pieces the tally holds: by TRecordTally::Format, unless a strfile
+// index beside it counts as many records as the file has in the "%" format, which makes it a
+// "%" file whatever its "~" lines.
+TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile) {
+  if (strfile && *strfile == tally.Records(TRecordFormat::Percent)) return TRecordFormat::Percent;
+  return tally.Format();
+}
+
+// Both sinks of the counting scan at once.
+struct TBothSinks final : TScanPointSink {
+  TScanPointSink& A;
+  TScanPointSink& B;
+  TBothSinks(TScanPointSink& a, TScanPointSink& b) : A(a), B(b) {}
+  void Note(const TScanPoint& point) override {
+    A.Note(point);
+    B.Note(point);
+  }
+};
+
+// Whether the file begins with a byte-order mark.
+bool BeginsWithMark(int fd) {
+  char start[3];
+  return ReadFullAt(fd, start, 3, 0) == 3 && std::string_view(start, 3) == ByteOrderMark;
+}
+
+// Holds a scan's block starts until it is known whether they stand.
+struct TPointList final : TScanPointSink {
+  std::vector<TScanPoint> Points;
+  void Note(const TScanPoint& point) override { Points.push_back(point); }
+};
+
+// Whether an index that passed its own checks agrees with the file where that is quick to see:
+// its last point is one of the file's, and the data ends within that point's block with the
+// record count the index gives (and, for a fortune file, no "~" separator there).
+// A file of the UTF-8 piece rule is read from the start of the piece the point names, which
+// may lie in the block before.
+bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd, bool utf8Pieces) {
+  TScanPoint last;
+  if (!index.LastPoint(last)) return false;
+  struct TBlocks final : TScanPointSink {
+    int Count = 0;
+    void Note(const TScanPoint&) override { ++Count; }
+  } blocks;
+  const TRecordFormat format = index.Format();
+  reader.SetFormat(format);
+  reader.SkipByteOrderMark(false);
+  TRecordTally tally;
+  if (utf8Pieces) {
+    TUtf8PieceReader pieces(reader);
+    if (!pieces.SeekTo(fd, last)) return false;
+    tally = pieces.ScanSeparators(index.Records() + 1, &blocks);
+  } else {
+    if (!PointMatchesFile(fd, last) || !reader.SeekTo(last)) return false;
+    tally = reader.ScanSeparators(index.Records() + 1, &blocks);
+  }
+  const bool agrees = blocks.Count <= (utf8Pieces ? 2 : 1) && !reader.ReadFailed() &&
+                      tally.Records(format) == index.Records() && (format == TRecordFormat::Tilde || tally.Tildes == 0);
+  return reader.Rewind() && agrees;
+}
+
+}  // namespace
+
+bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check) {
+  return kind == TTextKind::Utf8 && (check.Bom() || check.LongLine());
+}
+
+TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(file.Path + ".dat"); }
+
+TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
+                        const TStrfileCount& strfile) {
+  TQuoteIndexWriter index;
+  index.Begin(StampOf(file.St));
+  TBothSinks sinks(points, index);
+  reader.SetFormat(TRecordFormat::Tilde);
+  reader.SkipByteOrderMark(false);
+  // The scan reads the whole file: the text check looks at it on the way. A UTF-8 file that
+  // begins with a byte-order mark and has no line longer than a piece is counted again without
+  // the mark, which is then no text; until the text is known, a marked file's block starts wait.
+  TTextCheck check;
+  const bool looking = Charset != TCharset::Cp1252;
+  const bool marked = looking && BeginsWithMark(file.Fd);
+  TPointList held;
+  if (looking) reader.Watch(&check);
+  TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr,
+                                     marked ? static_cast<TScanPointSink&>(held) : sinks);
+  reader.Watch(nullptr);
+  TQuoteCount count;
+  count.Text = looking ? check.Kind() : TTextKind::Ascii;
+  count.AfterMark = count.Text == TTextKind::Utf8 && check.Bom() && !check.LongLine();
+  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check) && !count.AfterMark;
+  if (count.AfterMark || count.Utf8Pieces) {
+    // Counted again by its own rule, its block starts noted afresh. A file with long lines
+    // is scanned in one pass from the start: the slices' states are of the plain rule.
+    if (!reader.Rewind()) return count;
+    if (!marked) index.Begin(StampOf(file.St));  // it has had the plain rule's block starts
+    points = TScanPoints{};
+    if (count.AfterMark) {
+      reader.SkipByteOrderMark(true);
+      tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
+    } else {
+      TUtf8PieceReader pieces(reader);
+      tally = pieces.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
+    }
+  } else {
+    for (const TScanPoint& point : held.Points) sinks.Note(point);
+  }
+  count.Format = FileFormat(tally, strfile);
+  count.Records = tally.Records(count.Format);
+  // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
+  // strfile index alone is scanned each time.
+  struct stat after;
+  if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
+    index.Commit(tally, StampOf(after), looking ? TextByte(count) : 0);
+  return count;
+}
+
+TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
+  const TStrfileCount strfile = StrfileCountBeside(file);
+  if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
+    TQuoteCount count{index.Format(), index.Records(), true};
+    const bool usable = Charset == TCharset::Cp1252 ? PlainCounts(index.Text()) : TextFromByte(index.Text(), count);
+    if (usable && IndexAgreesWithFile(index, reader, file.Fd, count.Utf8Pieces)) return count;
+  }
+  return CountByScan(reader, file, points, strfile);
+}

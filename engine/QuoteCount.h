@@ -1,0 +1,39 @@
+// How many records a quote file holds, in which format and which text: from its quote index
+// when one may be trusted for it, else from a counting scan of the whole file, which writes one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/DataFile.h"
+#include "engine/QuoteIndex.h"
+#include "engine/TextCharset.h"
+#include "engine/TextPieces.h"
+
+// A UTF-8 file whose pieces differ from the plain reader's: one that begins with a byte-order
+// mark or has a line longer than a piece. Such a file is read through TUtf8PieceReader.
+bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check);
+
+// Where a draw from one quote file begins: its format and record count, from its index or
+// from a counting scan (which writes the index, and notes block starts to skip from), and
+// which text it holds.
+struct TQuoteCount {
+  TRecordFormat Format = TRecordFormat::Tilde;
+  std::int64_t Records = 0;
+  bool Indexed = false;
+  TTextKind Text = TTextKind::Ascii;
+  bool Utf8Pieces = false;  // counted, and to be read, by the UTF-8 piece rule
+  bool AfterMark = false;   // a UTF-8 file read by the plain rule after its byte-order mark
+};
+
+// The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.
+using TStrfileCount = std::optional<std::int64_t>;
+TStrfileCount StrfileCountBeside(const TDataFile& file);
+
+// Counts the file by a scan from its start, which writes its quote index and notes its block
+// starts in `points`.
+TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
+                        const TStrfileCount& strfile);
+// Counts the file from its index when one may be trusted for it, else by CountByScan. A "~"
+// index says nothing of the file's "%" records: beside a strfile index, the file is scanned.
+TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points);
