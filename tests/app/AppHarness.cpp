@@ -56,3 +56,10 @@ std::string SettingLine(const std::string& ini, const std::string& key) {
   }
   return "";
 }
+
+int Interactive(std::function<void(TZUBWindow&)> steps) {
+  return RunZub(RunInteractive, [steps](TZUBWindow& w) {
+    w.PaintNow();  // the first paint, so that each step starts from a painted window
+    steps(w);
+  });
+}

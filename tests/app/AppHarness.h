@@ -33,5 +33,9 @@ public:
 // shown, before the message loop. Returns Run's result.
 int RunZub(std::int16_t mode, std::function<void(TZUBWindow&)> shown);
 
+// A run on a ready directory (settings and data) whose main window `steps` drive, from its
+// first paint; the steps close the window themselves or leave that to a modal step.
+int Interactive(std::function<void(TZUBWindow&)> steps);
+
 // The lines of the settings file that name `key`, e.g. "FontName=Liberation Mono".
 std::string SettingLine(const std::string& ini, const std::string& key);
