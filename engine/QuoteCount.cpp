@@ -67,12 +67,6 @@ bool BeginsWithMark(int fd) {
   return ReadFullAt(fd, start, 3, 0) == 3 && std::string_view(start, 3) == ByteOrderMark;
 }
 
-// Holds a scan's block starts until it is known whether they stand.
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 // Whether an index that passed its own checks agrees with the file where that is quick to see:
 // its last point is one of the file's, and the data ends within that point's block with the
 // record count the index gives (and, for a fortune file, no "~" separator there).
@@ -123,7 +117,7 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   TTextCheck check;
   const bool looking = Charset != TCharset::Cp1252;
   const bool marked = looking && BeginsWithMark(file.Fd);
-  TPointList held;
+  TScanPointList held;
   if (looking) reader.Watch(&check);
   TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr,
                                      marked ? static_cast<TScanPointSink&>(held) : sinks);

@@ -19,11 +19,6 @@ namespace {
 // waits for the slice before and is scanned from where that one ends.
 constexpr std::int64_t LookBackBytes = std::int64_t{64} << 10;
 
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 // One slice: its bytes, the state its scan began in (the tally's counts at 0, so that its
 // counts are its own), and what the scan found.
 struct TSlice {
@@ -57,7 +52,7 @@ void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize, bool ski
   reader.SeekTo(slice.Entry);
   TTextCheck check(slice.EntryText);
   if (text) reader.Watch(&check);
-  TPointList points;
+  TScanPointList points;
   slice.Done = reader.ScanToStop(&points, slice.Exit);
   slice.Text = *check.Watching();
   slice.Points = std::move(points.Points);

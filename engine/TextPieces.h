@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 #include <string_view>
 
 #include "engine/ReadLimit.h"
@@ -136,6 +137,12 @@ public:
 // Where ScanUntilLong ended: at the end of the data, at its limit, or before a piece the plain
 // rule would cut at PieceMax characters.
 enum class TScanEnd : std::uint8_t { Data, Limit, LongPiece };
+
+// Every block start of one scan, in order.
+struct TScanPointList final : TScanPointSink {
+  std::vector<TScanPoint> Points;
+  void Note(const TScanPoint& point) override { Points.push_back(point); }
+};
 
 // The block starts of one scan, at most MaxPoints of them, evenly spread: when the list is
 // full every second point is dropped and only every second block is noted from then on.

@@ -109,11 +109,6 @@ void CheckText(const std::string& bytes, std::size_t block) {
   FUZZ_CHECK(fed.Kind() == kind && fed.LongLine() == expected.LongLine && fed.Bom() == expected.Bom, "text check fed");
 }
 
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 bool SamePoint(const TScanPoint& a, const TScanPoint& b) {
   return a.Offset == b.Offset && a.Carry == b.Carry && a.First == b.First && a.Tally.Tildes == b.Tally.Tildes &&
          a.Tally.Percents == b.Tally.Percents && a.Tally.Closings == b.Tally.Closings &&
@@ -131,7 +126,7 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
   FUZZ_CHECK(whole.Rewind(), "rewind");
   TTextCheck wholeText;
   whole.Watch(&wholeText);
-  TPointList wholePoints;
+  TScanPointList wholePoints;
   const TRecordTally expected = whole.ScanSeparators(INT64_MAX, &wholePoints);
 
   const auto end = static_cast<std::int64_t>(bytes.size() / block * block);
@@ -144,7 +139,7 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
   FUZZ_CHECK(rest.SeekTo(sliced->At), "seek to the slices' end");
   TTextCheck text(sliced->Text);
   rest.Watch(&text);
-  TPointList points;
+  TScanPointList points;
   points.Points = sliced->Points;
   const TRecordTally tally = rest.ScanSeparators(INT64_MAX, &points);
   FUZZ_CHECK(SamePoint({0, tally, 0, 0}, {0, expected, 0, 0}), "the sliced tally");

@@ -345,11 +345,6 @@ std::string MixedLines(std::uint64_t seed, bool percent) {
   return out;
 }
 
-struct TAllPoints final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 using ScanPointCheck = TEachInstructionSet;
 
 TEST_P(ScanPointCheck, HoldsEveryPointOfAScanAndNoOther) {
@@ -362,7 +357,7 @@ TEST_P(ScanPointCheck, HoldsEveryPointOfAScanAndNoOther) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
       TPieceReader reader(fd, block);
       ASSERT_TRUE(reader.Rewind());
-      TAllPoints all;
+      TScanPointList all;
       reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &all);
       ASSERT_GT(all.Points.size(), 1u);
       int wrong = 0;

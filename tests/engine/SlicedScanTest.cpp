@@ -30,11 +30,6 @@ int MemoryFile(const std::string& bytes) {
   return fd;
 }
 
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 std::string Describe(const TScanPoint& p) {
   const TRecordTally& t = p.Tally;
   return "@" + std::to_string(p.Offset) + " ~" + std::to_string(t.Tildes) + " %" + std::to_string(t.Percents) + " c" +
@@ -63,7 +58,7 @@ TWholeScan InOrder(int fd, std::size_t block, bool text) {
   EXPECT_TRUE(reader.Rewind());
   TTextCheck check;
   if (text) reader.Watch(&check);
-  TPointList points;
+  TScanPointList points;
   const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
   return {Describe({0, tally, 0, 0}), Describe(points.Points), check.Kind(), check.LongLine(), check.Bom()};
 }
@@ -78,7 +73,7 @@ std::optional<TWholeScan> Sliced(int fd, std::size_t size, std::size_t block, un
   EXPECT_TRUE(reader.SeekTo(sliced->At));
   TTextCheck check(sliced->Text);
   if (text) reader.Watch(&check);
-  TPointList rest;
+  TScanPointList rest;
   const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &rest);
   std::vector<TScanPoint> points = sliced->Points;
   points.insert(points.end(), rest.Points.begin(), rest.Points.end());

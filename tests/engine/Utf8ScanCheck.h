@@ -14,11 +14,6 @@
 
 namespace Utf8ScanCheck {
 
-struct TPointList final : TScanPointSink {
-  std::vector<TScanPoint> Points;
-  void Note(const TScanPoint& point) override { Points.push_back(point); }
-};
-
 inline std::string Next(TUtf8PieceReader& reader) {
   char piece[PieceMax];
   return std::string(piece, reader.NextPiece(piece));
@@ -63,7 +58,7 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
   TPieceReader raw(fd, block, format);
   if (!raw.Rewind()) return "rewind";
   TUtf8PieceReader scan(raw);
-  TPointList points;
+  TScanPointList points;
   if (!SameTally(scan.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points), expected)) return "tally";
   if (!Next(scan).empty()) return "a piece after the end";
   for (std::size_t i = 0; i < points.Points.size(); ++i)
