@@ -2,7 +2,6 @@
 // it is built for: each case at every offset within a 64-byte chunk, read in blocks that cut
 // it everywhere, so that every separator, line end, carriage return, Ctrl-Z and UTF-8
 // sequence (valid or not) lands on each edge.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <limits>
@@ -49,16 +48,6 @@ const TScanCase ScanCases[] = {
     {"CutBeforeCtrlZ", "x\xE2\x82\x1A\xAC\n"},
     {"InvalidAfterCtrlZ", "ok\n\x1A\xFF\xFE"},
 };
-
-int MemoryFile(const std::string& bytes) {
-  const int fd = memfd_create("zub-scan-test", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 TTextKind KindOf(const TReferenceText& t) {
   return !t.High ? TTextKind::Ascii : t.Valid ? TTextKind::Utf8 : TTextKind::Cp1252;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -33,6 +35,17 @@ protected:
 inline const auto EachInstructionSet = ::testing::ValuesIn(BlockScanTargets());
 inline std::string InstructionSetName(const ::testing::TestParamInfo<std::int64_t>& info) {
   return BlockScanTargetName(info.param);
+}
+
+// A file in memory holding `bytes`, its position at their end (readers seek before they
+// read); -1 when it cannot be made.
+inline int MemoryFile(const std::string& bytes) {
+  const int fd = memfd_create("zub-engine-test", MFD_CLOEXEC);
+  if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 inline std::vector<std::string> Texts(LineList list) {

@@ -4,7 +4,6 @@
 // the quote index a large file's load writes, byte for byte the one a load on one processor
 // writes.
 #include <sched.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -20,15 +19,6 @@
 #include "tests/engine/EngineTest.h"
 
 namespace {
-
-int MemoryFile(const std::string& bytes) {
-  const int fd = memfd_create("zub-sliced-test", MFD_CLOEXEC);
-  if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 std::string Describe(const TScanPoint& p) {
   const TRecordTally& t = p.Tally;

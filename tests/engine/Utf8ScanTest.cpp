@@ -1,7 +1,6 @@
 // The UTF-8 piece rule's fast scan against its piece reader (the reference), over block sizes
 // that put long lines at every kind of block edge; and a large file's records drawn through the
 // scan's block starts and through the quote index its load writes.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,9 +61,8 @@ class Utf8Scan : public TEachInstructionSet {};
 
 TEST_P(Utf8Scan, FindsWhatThePieceReaderFinds) {
   for (const TCase& c : Cases()) {
-    const int fd = memfd_create("zub-utf8-scan", MFD_CLOEXEC);
+    const int fd = MemoryFile(c.Bytes);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, c.Bytes.data(), c.Bytes.size()), static_cast<ssize_t>(c.Bytes.size()));
     for (const std::size_t block : {1, 3, 64, 255, 256, 258, 259, 511, 4096})
       for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent})
         EXPECT_EQ(Utf8ScanCheck::Mismatch(fd, block, format), "")
@@ -79,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Instructions, Utf8Scan, EachInstructionSet, Instruction
 // there, or a piece before it of another kind.
 TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   const std::string bytes = "~\n" + A254 + "\xC3\xA9" + "xyz\n" + std::string(100, 'q') + "\n";
-  const int fd = memfd_create("zub-utf8-point", MFD_CLOEXEC);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const int fd = MemoryFile(bytes);
+  ASSERT_GE(fd, 0);
   TPieceReader raw(fd);
   TUtf8PieceReader reader(raw);
   TScanPoint point;
@@ -125,8 +123,8 @@ TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePieceReaders) {
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
   std::vector<std::vector<std::string>> records(1);
   {
-    const int fd = memfd_create("zub-utf8-records", MFD_CLOEXEC);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const int fd = MemoryFile(bytes);
+    ASSERT_GE(fd, 0);
     TPieceReader raw(fd);
     ASSERT_TRUE(raw.Rewind());
     TUtf8PieceReader reference(raw);
