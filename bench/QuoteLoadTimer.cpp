@@ -102,6 +102,12 @@ TLoad TimeMiddleLoad(const char* path, int repeat) {
   return load;
 }
 
+// The processor time, user and system, that `usage` gives.
+double UsageSeconds(const struct rusage& usage) {
+  const auto seconds = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Runs a command with its output thrown away; returns its peak resident memory in KiB, or -1.
 long RunChild(std::vector<std::string> args, double* seconds, double* cpu = nullptr) {
   std::vector<char*> argv;
@@ -119,9 +125,7 @@ long RunChild(std::vector<std::string> args, double* seconds, double* cpu = null
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   if (seconds) *seconds = Seconds(start);
-  if (cpu)
-    *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (cpu) *cpu = UsageSeconds(usage);
   return usage.ru_maxrss;
 }
 
@@ -165,8 +169,7 @@ double Median(std::vector<double> v) { return TTimes(std::move(v)).Median; }
 double ProcessorSeconds() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return UsageSeconds(usage);
 }
 
 // One load of the middle record under `charset`, in seconds; its processor time in `cpu`.
