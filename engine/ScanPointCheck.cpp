@@ -40,17 +40,22 @@ private:
 };
 
 // One line read backwards as the reading rule keeps it (no carriage returns): how many
-// characters it has and the last ones of them, nearest first.
+// characters it has, the last ones of them, nearest first, and its first three; and how many
+// bytes it has on the file.
 struct TLineBack {
   std::int64_t Kept = 0;
   std::string Last;     // at most Keep characters
+  char Head[3] = {};    // the line's first characters, up to three, the first first
+  std::int64_t Bytes = 0;  // carriage returns counted
   bool LfBefore = false;  // a line feed ends the line before it (else the file starts)
   bool Good = true;     // false: a Ctrl-Z stands in it (the data ends there) or a read failed
+  std::string HeadText() const { return std::string(Head, static_cast<std::size_t>(std::min<std::int64_t>(Kept, 3))); }
 };
 
 TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
   TLineBack line;
-  for (int c; (c = bytes.Next()) >= 0;) {
+  int c;
+  while ((c = bytes.Next()) >= 0) {
     if (most-- == 0) {
       line.Good = false;
       return line;
@@ -60,10 +65,15 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
       return line;
     }
     if (c == '\x1A') line.Good = false;
+    ++line.Bytes;
     if (c == '\r') continue;
     if (line.Last.size() < keep) line.Last += static_cast<char>(c);
+    line.Head[2] = line.Head[1];
+    line.Head[1] = line.Head[0];
+    line.Head[0] = static_cast<char>(c);
     ++line.Kept;
   }
+  if (c == -2) line.Good = false;  // a read failed: the line's start is not known
   return line;
 }
 
@@ -125,21 +135,8 @@ struct TLineStart {
 };
 
 TLineStart BackToLineStart(TBackwards& bytes, std::int64_t from, std::int64_t most) {
-  TLineStart line;
-  line.Offset = from;
-  for (int c; (c = bytes.Next()) != -1;) {
-    if (c == -2 || c == '\x1A' || most-- == 0) {
-      line.Good = false;
-      return line;
-    }
-    if (c == '\n') break;
-    --line.Offset;
-    if (c == '\r') continue;
-    ++line.Chars;
-    line.Head.insert(line.Head.begin(), static_cast<char>(c));
-    if (line.Head.size() > 3) line.Head.pop_back();
-  }
-  return line;
+  const TLineBack back = ReadLineBack(bytes, 0, most);
+  return {from - back.Bytes, back.Kept, back.HeadText(), back.Good};
 }
 
 // The pieces of the line that starts at `line` by the UTF-8 piece rule, up to the one that
