@@ -383,4 +383,18 @@ TEST_P(ScanPointCheck, HoldsEveryPointOfAScanAndNoOther) {
 
 INSTANTIATE_TEST_SUITE_P(Instructions, ScanPointCheck, EachInstructionSet, InstructionSetName);
 
+// Bytes that cannot be read back show no state: a point there is refused, not taken for the
+// start of the file (a directory's descriptor fails every read).
+TEST(ScanPointRead, AFailedReadShowsNoState) {
+  TTempDir dir;
+  const int fd = ::open(dir.Path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  TScanPoint state;
+  EXPECT_FALSE(ScanStateAt(fd, 100, state));
+  TScanPoint start;  // what a scan has at the file's start
+  start.Offset = 100;
+  EXPECT_FALSE(PointMatchesFile(fd, start));
+  ::close(fd);
+}
+
 }  // namespace
