@@ -243,6 +243,7 @@ void TZUBWindow::RunAutomaticMode() {
       report += SignatureText({node->text(), node->length}, QuoteText, utf8);
       report += '\n';
     }
+    if (!Member.empty()) report += "(drawn from " + ShownFileName(Member) + ")\n";
     if (NoneFits) report += NoneFitsNote() + "\n";
     MessageBox(report.c_str(), "Todays Signature File:", MB_OK, utf8 ? CP_UTF8 : CP_ACP);
   }

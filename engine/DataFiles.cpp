@@ -222,12 +222,20 @@ public:
       TScanPoints points;
       const std::int64_t records = CountRecords(reader, file, index, points).Records;
       if (file.Limit.Error) continue;
-      Members.push_back({std::move(path), records});
+      Members.push_back({std::move(path), name, records});
       Total += records;
     }
   }
   bool Empty() const { return Members.empty(); }
   std::int64_t Records() const override { return Total; }
+  // The name of the file that holds pool record `record`.
+  const std::string& NameOf(std::int64_t record) const {
+    for (const TMember& member : Members) {
+      if (record < member.Records) return member.Name;
+      record -= member.Records;
+    }
+    return Members.back().Name;
+  }
   // The member's own draw is fixed by the record wanted: it is counted again, then read.
   bool Read(std::int64_t record, TLineAppender& lines, TLoadResult& result) override {
     result = TLoadResult::NoLines;
@@ -263,6 +271,7 @@ public:
 private:
   struct TMember {
     std::string Path;
+    std::string Name;
     std::int64_t Records;
   };
   // Opens and counts the member, and hands its records to `use`; false when it could not be
@@ -294,7 +303,9 @@ TLoadResult LoadFromDirectory(const std::string& dir, const struct stat& st, TQu
   window.RecordIndex = 0;
   if (pool.Records() == 0) return TLoadResult::NoLines;
   bool reached;
-  return DrawFrom(pool, StampOf(st), false, window, seed, lines, reached);
+  const TLoadResult result = DrawFrom(pool, StampOf(st), false, window, seed, lines, reached);
+  window.Member = pool.NameOf(window.RecordIndex);
+  return result;
 }
 
 // A load's report from its result; `empty` says why a file that opened gave no lines.
@@ -366,6 +377,7 @@ TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
   window.Fitting = -1;
   window.NoneFits = false;
+  window.Member.clear();
   QuoteText = TTextKind::Ascii;
   const std::string host = DataPathOnHost(QuotePath);
   struct stat st;

@@ -16,7 +16,7 @@ bool TPreviewRows::TMadeFrom::operator==(const TMadeFrom& o) const {
          Lines == o.Lines && Columns == o.Columns && Set == o.Set && Kept == o.Kept &&
          AddressKind == o.AddressKind && QuoteKind == o.QuoteKind && Record.RecordCount == o.Record.RecordCount &&
          Record.RecordIndex == o.Record.RecordIndex && Record.Fitting == o.Record.Fitting &&
-         Record.NoneFits == o.Record.NoneFits;
+         Record.NoneFits == o.Record.NoneFits && Record.Member == o.Record.Member;
 }
 
 TPreviewRows::TPreviewRows(const TQuoteRecord& window)

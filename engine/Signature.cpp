@@ -11,6 +11,7 @@
 #include "engine/QuoteFit.h"
 #include "engine/SignatureText.h"
 #include "engine/TextCharset.h"
+#include "owl/Cp1252.h"
 #include "win/FileReason.h"
 #include "win/ReplaceFile.h"
 
@@ -303,10 +304,22 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
   return lines;
 }
 
+std::string ShownFileName(const std::string& name) {
+  const bool utf8 = SignatureIsUtf8();
+  char32_t cp;
+  bool valid = true;
+  for (std::size_t i = 0, n; valid && i < name.size(); i += n) valid = (n = Cp1252::DecodeUtf8(name, i, cp)) != 0;
+  std::string shown = utf8 ? (valid ? name : Cp1252::ToUtf8(name)) : Cp1252::FromPath(name);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 std::string RecordLine(const TQuoteRecord& window) {
   const std::string fitting = window.Fitting >= 0 && !window.NoneFits ? " (" + std::to_string(window.Fitting) + " fit)" : "";
+  const std::string member = window.Member.empty() ? "" : " in " + ShownFileName(window.Member);
   return "    < ... selected record " + std::to_string(window.RecordIndex + 1) + " from " +
-         std::to_string(window.RecordCount) + fitting + " ... >";
+         std::to_string(window.RecordCount) + fitting + member + " ... >";
 }
 
 std::string NoneFitsLine(const TQuoteRecord& window) {

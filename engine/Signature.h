@@ -52,9 +52,14 @@ void WalkSignatureLines(const TShownLines& shown, int boxType, const TLayoutPlac
 // them one at a time and never holds a whole signature.
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
 
-// The preview's closing line naming the chosen record, and how many records fit the limits
-// when MaxLines or MaxColumns is set; never written to the file.
+// The preview's closing line naming the chosen record, how many records fit the limits when
+// MaxLines or MaxColumns is set, and, with a directory as QuoteData, the file it came from;
+// never written to the file.
 std::string RecordLine(const TQuoteRecord& window);
+// A file name's bytes in the signature's text, as the record line and the AUTO report show it:
+// a name that is no UTF-8 taken for Windows-1252, and control characters as "?", so that no
+// name steers what shows it.
+std::string ShownFileName(const std::string& name);
 // The preview's line under it when no record fits the limits; "" otherwise.
 std::string NoneFitsLine(const TQuoteRecord& window);
 

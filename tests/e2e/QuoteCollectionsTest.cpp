@@ -52,6 +52,13 @@ TEST(QuoteCollections, DirectoryIsOnePoolOfItsQuoteFiles) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::set<std::string> records = {"Only in one.\r\n", "Two, first.\r\n", "Two, second.\r\n"};
   EXPECT_TRUE(records.count(WrittenQuote(dir))) << WrittenQuote(dir);
+  // AUTO's report names the file the quote came from; the signature file does not.
+  const TRunResult a = RunProgram(Program, {"AUTO"}, dir.Path.string());
+  ASSERT_EQ(a.Status, 0) << a.Err;
+  const std::string quote = WrittenQuote(dir);
+  const std::string file = quote == "Only in one.\r\n" ? "one" : "two.txt";
+  EXPECT_NE(a.Out.find(quote.substr(0, quote.size() - 2) + "\n(drawn from " + file + ")\n"), std::string::npos) << a.Out;
+  EXPECT_EQ(quote.find("drawn from"), std::string::npos);
 }
 
 // A run killed while it puts a quote index in place (before its rename, and while it writes

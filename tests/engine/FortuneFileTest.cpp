@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 
+#include "engine/Signature.h"
 #include "engine/TextPieces.h"
 #include "tests/engine/EngineTest.h"
 
@@ -163,14 +164,48 @@ TEST_F(QuotePool, DrawsOverEveryRecordOfItsQuoteFilesOnly) {
   std::filesystem::create_symlink("a-fortunes", Pool + "/a-fortunes.u8");
 
   const std::vector<std::string> expected = {"a1", "a2", "a3", "b1", "b2", "c1"};
+  const std::vector<std::string> files = {"a-fortunes", "a-fortunes", "a-fortunes", "b-zub.txt", "b-zub.txt", "c"};
   for (std::int64_t k = 0; k < 6; ++k) {
     TQuoteRecord window;
     LoadRecord(window, k, 6);
     EXPECT_EQ(window.RecordCount, 6);
     EXPECT_EQ(window.RecordIndex, k);
     EXPECT_EQ(Texts(QuoteLines), std::vector<std::string>{expected[static_cast<std::size_t>(k)]});
+    // The record line names the file the record came from; a single file's names none.
+    EXPECT_EQ(RecordLine(window), "    < ... selected record " + std::to_string(k + 1) + " from 6 in " +
+                                      files[static_cast<std::size_t>(k)] + " ... >");
     FreeLineLists();
   }
+  SetDataPath(QuotePath, Pool + "/b-zub.txt");
+  TQuoteRecord single;
+  LoadRecord(single, 1, 2);
+  EXPECT_EQ(RecordLine(single), "    < ... selected record 2 from 2 ... >");
+}
+
+// A member's name reaches the record line in the signature's text and steers nothing: no
+// control character, no bytes that are not the signature's text.
+TEST_F(QuotePool, RecordLineShowsTheMemberNameAsText) {
+  struct TCase {
+    const char* Name;
+    TCharset Set;
+    const char* Shown;
+  };
+  for (const TCase& c : {TCase{"caf\xC3\xA9", TCharset::Utf8, "caf\xC3\xA9"},
+                         TCase{"caf\xE9", TCharset::Utf8, "caf\xC3\xA9"},
+                         TCase{"caf\xC3\xA9", TCharset::Cp1252, "caf\xE9"},
+                         TCase{"caf\xE9", TCharset::Cp1252, "caf\xE9"},
+                         TCase{"bell\x07\x1B[2Jx", TCharset::Auto, "bell??[2Jx"}}) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Pool);
+    std::filesystem::create_directory(Pool);
+    Put(c.Name, "Only.\n");
+    Charset = c.Set;
+    TQuoteRecord window;
+    LoadQuoteFile(window, 1);
+    EXPECT_EQ(RecordLine(window), std::string("    < ... selected record 1 from 1 in ") + c.Shown + " ... >");
+    FreeLineLists();
+  }
+  Charset = TCharset::Auto;
 }
 
 TEST_F(QuotePool, EveryRecordIsEquallyLikelyWhateverItsFile) {
