@@ -7,6 +7,7 @@
 #include "resources/ZubIds.h"
 #include "settings/SettingsFile.h"
 #include "settings/TextOptionsDialog.h"
+#include "settings/TextSettings.h"
 #include "win/FileReason.h"
 #include "win/RunTime.h"
 
@@ -98,6 +99,7 @@ TRadioButton* TConfigDialog::ChoiceFor(int boxType) const {
 void TConfigDialog::SetupWindow() {
   TDialog::SetupWindow();
   TSettingsReadOnce once;
+  FirstSettings = !SettingsFileExists();
 
   // BoxType keeps the value read even when no choice stands for it.
   BoxType = static_cast<std::int16_t>(ReadSettingInt(BoxTypeKey));
@@ -167,7 +169,8 @@ bool TConfigDialog::TakePaths(TSettingsWrites& writes, TFailedCheck& failed) {
 }
 
 // The keys of the checks that passed are written together, those of a failed check's
-// predecessors too; then a failed check says so in a stop box and the dialog stays open.
+// predecessors too (unless this dialog makes the settings file); then a failed check says so
+// in a stop box and the dialog stays open.
 void TConfigDialog::CmAccept() {
   for (char* entry : DataPaths) entry[0] = '\0';
   TSettingsWrites writes;
@@ -176,8 +179,11 @@ void TConfigDialog::CmAccept() {
   if (passed) {
     writes.Int(BoxTypeKey, BoxType);  // "%d"
     writes.Text(LeadingNLKey, LeadingNL == 0 ? "0" : "1");
+    if (TextOptionsHeld)
+      for (const TTextSetting& row : TextSettings()) AddTextSetting(writes, row);
   }
-  writes.Write();
+  // Where no settings file was there, the file is made only by an OK whose checks all pass.
+  if (passed || !FirstSettings) writes.Write();
   if (!passed) {
     ShowPathFailure(*this, failed.Text, failed.Path.c_str(), failed.Reason);
     return;
@@ -221,8 +227,10 @@ void TConfigDialog::CmThreeLines() { BoxType = BoxThreeLines; }
 
 void TConfigDialog::CmTextOptions() {
   TTextOptionsDialog dialog(this);
+  dialog.HoldWrites = FirstSettings;
   if (dialog.Execute() != IDOK) return;
   TextOptionsAccepted = true;
+  TextOptionsHeld = TextOptionsHeld || dialog.HoldWrites;
   TextOptionsDataChanged = TextOptionsDataChanged || dialog.DataChanged();
 }
 

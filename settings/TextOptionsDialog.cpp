@@ -106,6 +106,6 @@ void TTextOptionsDialog::CmAccept() {
     rows[r].Set(values[r]);
     AddTextSetting(writes, rows[r]);
   }
-  if (!writes.Write()) MessageBox(TextOptionsNotWrittenText, TextOptionsCaption, MB_ICONSTOP);
+  if (!HoldWrites && !writes.Write()) MessageBox(TextOptionsNotWrittenText, TextOptionsCaption, MB_ICONSTOP);
   CloseWindow(IDOK);
 }

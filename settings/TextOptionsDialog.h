@@ -25,12 +25,17 @@ public:
   bool Find(TEventInfo& ev) override;
 
   // OK: a number outside its range, or no number, gets a box naming the range, and the dialog
-  // stays open; otherwise every row is set in memory and written, and the dialog closes with
-  // IDOK. Cancel changes nothing.
+  // stays open; otherwise every row is set in memory and written (unless HoldWrites), and the
+  // dialog closes with IDOK. Cancel changes nothing.
   void CmAccept();
 
   // After IDOK: a setting changed that takes effect when the data files are read.
   bool DataChanged() const { return ChangedOnLoad; }
+
+  // Set before Execute where no settings file exists yet: OK then sets the rows in memory
+  // only, and the options dialog it was opened from writes them with its own OK, so that a
+  // first start that is cancelled leaves no settings file behind.
+  bool HoldWrites = false;
 
 private:
   bool TakeNumber(std::size_t row, int& value);

@@ -7,7 +7,11 @@
 
 #include "engine/LineList.h"
 #include "engine/SharedState.h"
+#include "engine/TextCharset.h"
 #include "resources/ZubIds.h"
+#include "settings/TextOptionsTemplate.h"
+#include "settings/TextSettings.h"
+#include "tests/support/DialogSteps.h"
 
 namespace {
 
@@ -86,6 +90,63 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(script.Taken(), 2u);  // no warning
+}
+
+// A first start is configured whole or not at all: the Text options dialog's OK, reached from
+// the first start's options dialog, writes nothing by itself, nor does a failed check of OK;
+// a Cancel then leaves no settings file, and the next start welcomes the user again, where the
+// options dialog's OK writes the Text options' rows with the five keys and the readable font.
+TEST(Startup, FirstRunIsConfiguredWholeByTheOptionsDialogsOk) {
+  TProgramDir dir;
+  dir.WriteData();
+  const std::size_t charset = static_cast<std::size_t>(FindTextSetting("Charset") - TextSettings().data());
+  const auto textOptionsUtf8 = [&](ModalScript& script) {
+    script.Expect(TModalKind::Dialog, [](const TModalInfo& m) { EXPECT_STREQ(m.Dialog->GetResId(), TextOptionsName); })
+        .Do([&](const TModalInfo& m) {
+          Click(m, TextSettingControl(charset, 1));  // UTF-8
+          EXPECT_FALSE(dir.Exists("ZUB.INI"));
+        })
+        .Press(IDOK);
+  };
+  {
+    ModalScript script;
+    ExpectWelcome(script);
+    script.Expect(TModalKind::Dialog)
+        .Press(IDC_TEXTOPTIONS)
+        .Do([&](const TModalInfo& m) {
+          EXPECT_FALSE(dir.Exists("ZUB.INI")) << "written by the Text options dialog's OK";
+          Paste(m, IDC_QUOTESEDIT, "none.q");
+        })
+        .Press(IDC_OK)
+        .Do([&](const TModalInfo&) { EXPECT_FALSE(dir.Exists("ZUB.INI")) << "written by a failed check"; })
+        .PressCancel();
+    textOptionsUtf8(script);
+    script.ExpectBox("Quote File does not exist, please check!\nnone.q: No such file or directory", "none.q",
+                     MB_ICONSTOP);
+    script.ExpectBox(Warning, "WARNING", MB_ICONSTOP);
+    EXPECT_EQ(RunZub(RunInteractive, [](TZUBWindow& w) {
+                EXPECT_EQ(Charset, TCharset::Auto);  // the defaults, as the warning says
+                w.CloseWindow(0);
+              }),
+              0);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(dir.Exists("ZUB.INI"));
+  }
+  // The next start is a first start again.
+  ModalScript script;
+  ExpectWelcome(script);
+  script.Expect(TModalKind::Dialog).Press(IDC_TEXTOPTIONS).Press(IDC_OK);
+  textOptionsUtf8(script);
+  EXPECT_EQ(RunZub(RunInteractive, [](TZUBWindow& w) {
+              EXPECT_EQ(Charset, TCharset::Utf8);
+              w.CloseWindow(0);
+            }),
+            0);
+  EXPECT_EQ(script.Taken(), 3u);  // no warning
+  const std::string ini = dir.Read("ZUB.INI");
+  EXPECT_EQ(SettingLine(ini, "AdressData"), "AdressData=ZUBADR.TXT");
+  EXPECT_EQ(SettingLine(ini, "Charset"), "Charset=UTF-8");
+  EXPECT_EQ(SettingLine(ini, "FontSize"), "FontSize=13");
 }
 
 TEST(Startup, MissingQuoteFileStopsEvenSilentAndLeavesTheWindowOpen) {
