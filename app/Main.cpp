@@ -11,6 +11,8 @@
 #include "app/PrintOutput.h"
 #include "app/RunMode.h"
 #include "app/ZUBApp.h"
+#include "app/ZUBWindow.h"
+#include "win/FileReason.h"
 #include "owl/Application.h"
 #include "settings/ConfigHome.h"
 #include "settings/SettingsFile.h"
@@ -31,12 +33,21 @@ std::string ExampleQuotes() {
 }
 
 // Changes into the directory the options name; false after saying why on standard error.
+// An automatic run in a desktop home without settings writes the first start's there, as a
+// confirmed welcome would, so that a cron line says something at its first run only (AUTO and
+// SILENT say it in one line; PRINT says nothing). The screen is taken to be of 96 dots per
+// inch: no display is asked.
 bool EnterWorkDirectory(const TCommandLine& line) {
   if (line.Desktop) {
     std::string why;
-    if (EnterConfigHome(ConfigHomeDir(), ExampleQuotes(), why)) return true;
-    std::fprintf(stderr, "zub: cannot work in the settings home: %s\n", why.c_str());
-    return false;
+    const std::string dir = ConfigHomeDir();
+    if (!EnterConfigHome(dir, ExampleQuotes(), why)) {
+      std::fprintf(stderr, "zub: cannot work in the settings home: %s\n", why.c_str());
+      return false;
+    }
+    if (IsAutomaticMode(RunMode) && WriteFirstSettings(FirstFontCellHeight(96)) && RunMode != RunPrint)
+      std::fputs(ProgramLines(FirstSettingsWrittenText(dir)).c_str(), stderr);
+    return true;
   }
   if (line.Dir.empty() || ::chdir(line.Dir.c_str()) == 0) return true;
   std::fprintf(stderr, "zub: -C %s: %s\n", line.Dir.c_str(), std::strerror(errno));
@@ -60,9 +71,9 @@ int OwlMain(int argc, char* argv[]) {
     case TCommandLine::Run:
       break;
   }
+  RunMode = ParseRunMode(line.ModeArgc, line.ModeArgv);
   if (!EnterWorkDirectory(line)) return line.Desktop ? 1 : 2;
 
-  RunMode = ParseRunMode(line.ModeArgc, line.ModeArgv);
   // SILENT never speaks on standard output, and PRINT keeps it for the signature alone.
   if (RunMode == RunSilent || RunMode == RunPrint) ReserveStandardOutput(RunMode == RunPrint);
   // PRINT shows nothing, whatever display there is: to the layer it is a run without one, so

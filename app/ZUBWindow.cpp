@@ -113,6 +113,11 @@ void TZUBWindow::ConfigureFirstRun() {
   SaveFontSettings(FontNameKey.DefaultText, FirstFontCellHeight(dpi));
 }
 
+std::string FirstSettingsWrittenText(const std::string& dir) {
+  return "WELCOME TO ZUB: Please configure ZUB ... (ZUB.INI was written in " + dir +
+         " with the default settings; zub --desktop opens the options dialog)";
+}
+
 int FirstFontCellHeight(int dpi) { return (FirstFontCell * std::max(dpi, 1) + 48) / 96; }
 
 // A start-up that stopped early leaves the window to the user. When no user can see it, an

@@ -20,6 +20,10 @@ inline constexpr const char* QuoteTooLargeText = "Quote too large (more than 4 M
 inline constexpr const char* FirstRunWithoutDisplayText =
     "WELCOME TO ZUB: Please configure ZUB ... (the options dialog needs a display; the default settings are used)";
 
+// An automatic run that made the desktop's home wrote its settings file there as a confirmed
+// first start would; its one line names the directory.
+std::string FirstSettingsWrittenText(const std::string& dir);
+
 // The preview font's cell height that a first start writes to the new settings file: 13 pixels
 // at 96 dots per inch, scaled with the screen's.
 inline constexpr int FirstFontCell = 13;

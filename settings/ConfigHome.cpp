@@ -83,3 +83,14 @@ bool EnterConfigHome(const std::string& dir, const std::string& exampleQuotes, s
     ReplaceFileContent("ZUBADR.TXT", name + "\n");
   return true;
 }
+
+bool WriteFirstSettings(int fontHeight) {
+  if (SettingsFileExists()) return false;
+  TSettingsWrites writes;
+  for (const TSettingKey* key : DataPathKeys) writes.Text(*key, key->DefaultText);
+  writes.Int(BoxTypeKey, BoxTypeKey.DefaultValue);
+  writes.Int(LeadingNLKey, LeadingNLKey.DefaultValue);
+  writes.Text(FontNameKey, FontNameKey.DefaultText);
+  writes.Int(FontSizeKey, fontHeight);
+  return writes.Write();
+}

@@ -19,3 +19,9 @@ std::string AccountFullName();
 // Files that exist are never touched. False with the reason when the directory cannot be
 // made or entered; a file that cannot be made is left to the welcome and the options dialog.
 bool EnterConfigHome(const std::string& dir, const std::string& exampleQuotes, std::string& why);
+
+// The settings file a first start there writes when the options dialog is confirmed as it
+// opens: the three default files, the first layout, the leading blank line, and the preview
+// font of `fontHeight`. Made only where there is none; false when it is there or cannot be
+// written. An automatic run in a new home writes it, so that only its first run says anything.
+bool WriteFirstSettings(int fontHeight);

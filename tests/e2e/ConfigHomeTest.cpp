@@ -65,7 +65,7 @@ TEST_P(DesktopStart, FirstStartMakesAWorkingHome) {
   // The signature with the defaults: the name, one of the example quotes.
   const std::string sig = ReadBytes(zubHome / "MYSIG.TXT");
   EXPECT_NE(sig.find("| " + FullName() + " "), std::string::npos) << sig;
-  EXPECT_EQ(Entries(zubHome), (std::vector<std::string>{"MYSIG.TXT", "ZUBADR.TXT", "ZUBDATA.TXT"}));
+  EXPECT_EQ(Entries(zubHome), (std::vector<std::string>{"MYSIG.TXT", "ZUB.INI", "ZUBADR.TXT", "ZUBDATA.TXT"}));
   // Nothing at the top of the home, nothing where ZUB was started.
   EXPECT_EQ(Entries(home.Path), (std::vector<std::string>{c.XdgSet ? "xdg" : ".config"}));
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path));
@@ -76,6 +76,46 @@ INSTANTIATE_TEST_SUITE_P(Homes, DesktopStart,
                                          THomeCase{"DefaultConfigHome", false, ""},
                                          THomeCase{"RelativeXdgIsIgnored", false, "relative/cfg"}),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// An automatic run that finds the desktop's home without settings writes the first start's
+// there, as the welcome confirmed as it opens would (the font for 96 dots per inch), and says
+// so in one line (PRINT in none); every later run is quiet. A plain directory is not a home
+// ZUB made: its first-run notice comes at every run.
+TEST(DesktopStart, AutomaticRunsSayTheFirstStartOnce) {
+  const std::string firstSettings =
+      "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=ZUBDATA.TXT\r\nSigFile=MYSIG.TXT\r\nBoxType=101\r\n"
+      "LeadingNL=1\r\nFontName=Courier\r\nFontSize=13\r\n";
+  for (const char* mode : {"SILENT", "AUTO", "PRINT"}) {
+    SCOPED_TRACE(mode);
+    TTempDir home;
+    const std::vector<std::string> env = {"HOME=" + home.Path.string(), "XDG_CONFIG_HOME"};
+    const std::filesystem::path zubHome = home.Path / ".config/zub";
+    const TRunResult first = RunProgram(Program, {"--desktop", mode}, "/", env);
+    EXPECT_EQ(first.Status, 0) << first.Err;
+    EXPECT_EQ(ReadBytes(zubHome / "ZUB.INI"), firstSettings);
+    if (std::string(mode) == "PRINT")
+      EXPECT_EQ(first.Err, "");
+    else
+      EXPECT_EQ(first.Err, "zub: WELCOME TO ZUB: Please configure ZUB ... (ZUB.INI was written in " +
+                               zubHome.string() + " with the default settings; zub --desktop opens the options dialog)\n");
+    for (int run = 2; run <= 3; ++run) {
+      const TRunResult later = RunProgram(Program, {"--desktop", mode}, "/", env);
+      EXPECT_EQ(later.Status, 0) << later.Err;
+      EXPECT_EQ(later.Err, "") << "run " << run;
+    }
+    EXPECT_EQ(ReadBytes(zubHome / "ZUB.INI"), firstSettings);
+  }
+
+  TTempDir plain;
+  for (const char* name : {"ZUBADR.TXT", "ZUBDATA.TXT"})
+    WriteBytes(plain / name, ReadBytes(Examples + "/" + name));
+  for (int run = 1; run <= 2; ++run) {
+    const TRunResult r = RunProgram(Program, {"-C", plain.Path.string(), "SILENT"}, "/");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Err.find("WELCOME TO ZUB"), std::string::npos) << "run " << run << ": " << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(plain / "ZUB.INI"));
+  }
+}
 
 // Files that are there are the user's: a later start, or a first start beside the user's own
 // data files, changes none of them.

@@ -69,9 +69,21 @@ check() {  # the recipes of $src for the home $variant, in $dir
     esac
     fresh_home
     rm -f "$dir/MYSIG.TXT"
-    out=$(env -i HOME="$home" PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=cron /bin/sh -c "$cmd" 2>&1) ||
-      fail "$src cron line failed: $line: $out"
-    [ -z "$out" ] || fail "$src cron line printed (cron would mail it): $out"
+    # A new user's desktop home is not there until ZUB makes it: the first run makes it and
+    # says so in one line, which cron mails once; every run after it has nothing to say.
+    [ "$variant" = desktop ] && rm -rf "$dir"
+    for run in 1 2 3; do
+      out=$(env -i HOME="$home" PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=cron /bin/sh -c "$cmd" 2>&1) ||
+        fail "$src cron line failed at run $run: $line: $out"
+      if [ "$variant" = desktop ] && [ "$run" = 1 ]; then
+        case $out in
+          "zub: WELCOME TO ZUB: "*) [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "$src cron line's first run said more than a line: $out" ;;
+          *) fail "$src cron line's first run in a new home did not say so: $out" ;;
+        esac
+      else
+        [ -z "$out" ] || fail "$src cron line printed at run $run (cron would mail it): $out"
+      fi
+    done
     [ -s "$dir/MYSIG.TXT" ] || fail "$src cron line wrote no signature file in $dir"
   fi
 
