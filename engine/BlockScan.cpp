@@ -10,21 +10,21 @@
 #include <cstring>
 
 #include "engine/BlockScan.h"
+#include "engine/ReadingRule.h"
 
 namespace zub_scan {
 
 constexpr std::size_t Chunk = 64;    // bytes a step of the loop takes
 constexpr std::size_t Behind = 8;    // bytes before a chunk it looks at
 constexpr std::size_t Ahead = 8;     // and after it
-constexpr std::size_t PieceChars = 255;  // PieceMax (TextPieces.h)
-constexpr unsigned char Lf = '\n', Cr = '\r', CtrlZ = 0x1A, Tilde = '~', Percent = '%';
+constexpr unsigned char Lf = '\n', Cr = '\r', Tilde = SeparatorMark, Percent = PercentMark;
 
 // What a kernel run found.
 struct TFound {
   std::int64_t Tildes = 0, Percents = 0, Closings = 0;
   std::ptrdiff_t Stop = -1;
-  bool PiecesLong = false;  // a line of PieceChars or more characters
-  bool TextLong = false;    // a line of more than PieceChars, counting the text check's line before
+  bool PiecesLong = false;  // a line of PieceMax or more characters
+  bool TextLong = false;    // a line of more than PieceMax, counting the text check's line before
   bool Raw = false;         // a Ctrl-Z, or (for pieces) a stray carriage return
   bool Invalid = false;
   bool High = false;
@@ -53,8 +53,8 @@ inline std::size_t MeasureLine(const unsigned char* s, std::size_t n, std::size_
   const void* lfAfter = std::memchr(s + within, Lf, n - within);
   const std::size_t b = lfAfter ? static_cast<std::size_t>(static_cast<const unsigned char*>(lfAfter) - s) : n;
   const std::size_t chars = b - a - CountCr(s + a, b - a);
-  if (chars >= PieceChars) found.PiecesLong = true;
-  if ((a == 0 ? line0 : 0) + chars > PieceChars) found.TextLong = true;
+  if (chars >= PieceMax) found.PiecesLong = true;
+  if ((a == 0 ? line0 : 0) + chars > PieceMax) found.TextLong = true;
   return b;
 }
 
@@ -161,7 +161,7 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
                      const std::uint8_t* textBefore, std::size_t line0, std::int64_t limit, TFound& found) {
   const D d;
   const std::size_t lanes = hn::Lanes(d);
-  const V lf = hn::Set(d, Lf), cr = hn::Set(d, Cr), ctrlZ = hn::Set(d, CtrlZ), tilde = hn::Set(d, Tilde),
+  const V lf = hn::Set(d, Lf), cr = hn::Set(d, Cr), ctrlZ = hn::Set(d, static_cast<std::uint8_t>(CtrlZ)), tilde = hn::Set(d, Tilde),
           pct = hn::Set(d, Percent), top = hn::Set(d, 0x80);
   const V firstHigh = hn::LoadDup128(d, FirstHigh), firstLow = hn::LoadDup128(d, FirstLow),
           secondHigh = hn::LoadDup128(d, SecondHigh);
@@ -349,12 +349,12 @@ void TakeText(const std::uint8_t* s, std::size_t n, const TFound& found, TTextSt
     if (text.Line > 0) {  // the line going on from before the run
       const void* lf = std::memchr(s, Lf, n);
       const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - s) : n;
-      if (text.Line + end - CountCr(s, end) > PieceChars) text.Long = true;
+      if (text.Line + end - CountCr(s, end) > PieceMax) text.Long = true;
     }
     const void* last = memrchr(s, Lf, n);
     const std::size_t from = last ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(last) - s) + 1 : 0;
     text.Line = (last ? 0 : text.Line) + (n - from) - CountCr(s + from, n - from);
-    text.Long = text.Long || found.TextLong || text.Line > PieceChars;
+    text.Long = text.Long || found.TextLong || text.Line > PieceMax;
   }
   for (std::size_t i = n > 3 ? n - 3 : 0; i < n; ++i) {
     text.Last[0] = text.Last[1];
@@ -386,7 +386,7 @@ TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::i
   const auto* s = reinterpret_cast<const std::uint8_t*>(bytes);
   // What the piece rule sees before s: a line feed, and before it a Percent separator's line
   // or another one.
-  static constexpr std::uint8_t AfterPercentLine[Behind] = {'x', 'x', 'x', 'x', 'x', '\n', '%', '\n'};
+  static constexpr std::uint8_t AfterPercentLine[Behind] = {'x', 'x', 'x', 'x', 'x', '\n', Percent, '\n'};
   static constexpr std::uint8_t AfterOtherLine[Behind] = {'x', 'x', 'x', 'x', 'x', '\n', 'x', '\n'};
   const std::uint8_t* pieceBefore = afterPercent ? AfterPercentLine : AfterOtherLine;
   const bool limited = limit != INT64_MAX;

@@ -77,11 +77,11 @@ TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
 TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuoteCount& count, const TScanPoint* from,
                            std::int64_t record, TLineAppender& lines, bool& reached) {
   reached = false;
-  raw.SetFormat(count.Format);
+  raw.SetFormat(count.Rule.Format);
   raw.SkipByteOrderMark(false);
   TUtf8PieceReader reader(raw);
   if (!(from && reader.SeekTo(file.Fd, *from)) && !reader.Rewind()) return TLoadResult::NoLines;
-  if (reader.ScanSeparators(record).Events(count.Format) < record) return TLoadResult::NoLines;
+  if (reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
   reached = true;
   return AppendLines(reader, lines, true, count.Text);
 }
@@ -92,28 +92,27 @@ TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuot
 TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
                        const TScanPoints& points, std::int64_t record, TLineAppender& lines, bool& reached) {
   QuoteText = count.Text;
-  if (count.Utf8Pieces) {
+  if (count.Rule.Cut == TPieceCut::Clusters) {
     TScanPoint from;
     const TScanPoint* point = nullptr;
     if (record > 0 && count.Indexed && index.PointBefore(record, from)) point = &from;
-    else if (record > 0 && !count.Indexed) point = points.Before(count.Format, record);
+    else if (record > 0 && !count.Indexed) point = points.Before(count.Rule.Format, record);
     return ReadUtf8Record(file, reader, count, point, record, lines, reached);
   }
   reached = false;
-  reader.SetFormat(count.Format);
-  reader.SkipByteOrderMark(count.AfterMark);
+  reader.SetFormat(count.Rule.Format);
   if (record == 0) {
     if (!reader.Rewind()) return TLoadResult::NoLines;
   } else {
     TScanPoint from;
     if (count.Indexed) {
       if (!index.PointBefore(record, from) || !PointMatchesFile(file.Fd, from)) return TLoadResult::NoLines;
-    } else if (const TScanPoint* point = points.Before(count.Format, record)) {
+    } else if (const TScanPoint* point = points.Before(count.Rule.Format, record)) {
       from = *point;
     } else {
       return TLoadResult::NoLines;
     }
-    if (!reader.SeekTo(from) || reader.ScanSeparators(record).Events(count.Format) < record) return TLoadResult::NoLines;
+    if (!reader.SeekTo(from) || reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
   }
   reached = true;
   return AppendLines(reader, lines, true, count.Text);
@@ -140,10 +139,9 @@ public:
   }
   void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
     QuoteText = Count.Text;
-    Reader.SetFormat(Count.Format);
-    Reader.SkipByteOrderMark(Count.AfterMark);
+    Reader.SetFormat(Count.Rule.Format);
     if (!Reader.Rewind()) return;
-    if (!Count.Utf8Pieces) return ReadEach(Reader, lines, each);
+    if (Count.Rule.Cut == TPieceCut::Bytes) return ReadEach(Reader, lines, each);
     TUtf8PieceReader text(Reader);
     ReadEach(text, lines, each);
   }
@@ -339,7 +337,7 @@ TLoadReport ReadAddressLines(const TDataFile& file) {
   TTextCheck check;
   AddressText = CheckText(reader, check);
   TLoadResult result;
-  if (!NeedsUtf8Pieces(AddressText, check)) {
+  if (PieceCutOf(AddressText) == TPieceCut::Bytes) {
     result = AppendLines(reader, lines, false, AddressText);
   } else {
     TUtf8PieceReader text(reader);

@@ -16,31 +16,22 @@
 
 namespace {
 
-// What the index keeps of a file's text (QuoteIndex.h): looked at, its kind, whether it needs
-// the UTF-8 piece rule, and whether it is read after its byte-order mark (its counts then
-// being those without it; the piece rule's bit is kept beside, so that a reader that does not
-// know the mark's bit counts the file again the slow way instead of misreading it). An index
-// of a file whose text was not looked at is of no use while the setting asks for it.
-// The counts and points of a file of the UTF-8 piece rule are that rule's (Utf8PointsBit);
-// an index of such a file without that bit holds the plain rule's, of no use for it. Every
-// reader that knows the piece rule's bit counts such a file again by that rule, whatever the
-// index holds, so the bit misleads none.
-constexpr int Utf8PiecesBit = 8, AfterMarkBit = 16, Utf8PointsBit = 32;
-std::uint8_t TextByte(const TQuoteCount& count) {
-  return static_cast<std::uint8_t>(1 | static_cast<int>(count.Text) << 1 |
-                                   (count.Utf8Pieces || count.AfterMark ? Utf8PiecesBit : 0) |
-                                   (count.AfterMark ? AfterMarkBit : 0) | (count.Utf8Pieces ? Utf8PointsBit : 0));
+// What the index keeps of how its file was read (QuoteIndex.h), in one byte: whether the text
+// was looked at (bit 0), its kind (bits 1 and 2) and where the rule cut its long lines (bit
+// 3), which its counts and points are of. "CP1252" reads every file by the cut after bytes
+// without looking, and takes any index of that cut; the other settings take only an index
+// whose text was looked at.
+constexpr std::uint8_t LookedBit = 1, ClustersBit = 8;
+std::uint8_t TextByte(const TQuoteCount& count, bool looked) {
+  return static_cast<std::uint8_t>((looked ? LookedBit | static_cast<int>(count.Text) << 1 : 0) |
+                                   (count.Rule.Cut == TPieceCut::Clusters ? ClustersBit : 0));
 }
 bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
-  if (!(byte & 1)) return false;
+  count.Rule.Cut = byte & ClustersBit ? TPieceCut::Clusters : TPieceCut::Bytes;
+  if (Charset == TCharset::Cp1252) return count.Rule.Cut == TPieceCut::Bytes;
   count.Text = static_cast<TTextKind>((byte >> 1) & 3);
-  count.AfterMark = byte & AfterMarkBit;
-  count.Utf8Pieces = (byte & Utf8PiecesBit) && !count.AfterMark;
-  return !count.Utf8Pieces || (byte & Utf8PointsBit);
+  return (byte & LookedBit) && count.Rule.Cut == PieceCutOf(count.Text);
 }
-// Whether the index's counts are those of the plain rule from the file's first byte, which
-// "CP1252" reads every file by: not one counted after a mark or by the UTF-8 piece rule.
-bool PlainCounts(std::uint8_t byte) { return !(byte & (AfterMarkBit | Utf8PointsBit)); }
 
 // The format of a file whose pieces the tally holds: by TRecordTally::Format, unless a strfile
 // index beside it counts as many records as the file has in the "%" format, which makes it a
@@ -98,10 +89,6 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd,
 
 }  // namespace
 
-bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check) {
-  return kind == TTextKind::Utf8 && (check.Bom() || check.LongLine());
-}
-
 TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(file.Path + ".dat"); }
 
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
@@ -124,15 +111,16 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   reader.Watch(nullptr);
   TQuoteCount count;
   count.Text = looking ? check.Kind() : TTextKind::Ascii;
-  count.AfterMark = count.Text == TTextKind::Utf8 && check.Bom() && !check.LongLine();
-  count.Utf8Pieces = NeedsUtf8Pieces(count.Text, check) && !count.AfterMark;
-  if (count.AfterMark || count.Utf8Pieces) {
-    // Counted again by its own rule, its block starts noted afresh. A file with long lines
-    // is scanned in one pass from the start: the slices' states are of the plain rule.
+  count.Rule.Cut = PieceCutOf(count.Text);
+  // The pieces of the cut at clusters differ from those counted only after a mark or in a
+  // long line: such a file is counted again by its own rule, its block starts noted afresh. A
+  // file with long lines is scanned in one pass from the start: the slices' states are of the
+  // cut after bytes.
+  if (count.Rule.Cut == TPieceCut::Clusters && (check.Bom() || check.LongLine())) {
     if (!reader.Rewind()) return count;
     if (!marked) index.Begin(StampOf(file.St));  // it has had the plain rule's block starts
     points = TScanPoints{};
-    if (count.AfterMark) {
+    if (!check.LongLine()) {
       reader.SkipByteOrderMark(true);
       tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
     } else {
@@ -142,22 +130,23 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   } else {
     for (const TScanPoint& point : held.Points) sinks.Note(point);
   }
-  count.Format = FileFormat(tally, strfile);
-  count.Records = tally.Records(count.Format);
+  count.Rule.Format = FileFormat(tally, strfile);
+  count.Records = tally.Records(count.Rule.Format);
   // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
   // strfile index alone is scanned each time.
   struct stat after;
-  if (!reader.ReadFailed() && count.Format == tally.Format() && fstat(file.Fd, &after) == 0)
-    index.Commit(tally, StampOf(after), looking ? TextByte(count) : 0);
+  if (!reader.ReadFailed() && count.Rule.Format == tally.Format() && fstat(file.Fd, &after) == 0)
+    index.Commit(tally, StampOf(after), TextByte(count, looking));
   return count;
 }
 
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points) {
   const TStrfileCount strfile = StrfileCountBeside(file);
   if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
-    TQuoteCount count{index.Format(), index.Records(), true};
-    const bool usable = Charset == TCharset::Cp1252 ? PlainCounts(index.Text()) : TextFromByte(index.Text(), count);
-    if (usable && IndexAgreesWithFile(index, reader, file.Fd, count.Utf8Pieces)) return count;
+    TQuoteCount count{{TPieceCut::Bytes, index.Format()}, index.Records(), true};
+    if (TextFromByte(index.Text(), count) &&
+        IndexAgreesWithFile(index, reader, file.Fd, count.Rule.Cut == TPieceCut::Clusters))
+      return count;
   }
   return CountByScan(reader, file, points, strfile);
 }

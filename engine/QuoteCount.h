@@ -10,20 +10,14 @@
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
 
-// A UTF-8 file whose pieces differ from the plain reader's: one that begins with a byte-order
-// mark or has a line longer than a piece. Such a file is read through TUtf8PieceReader.
-bool NeedsUtf8Pieces(TTextKind kind, const TTextCheck& check);
-
 // Where a draw from one quote file begins: its format and record count, from its index or
 // from a counting scan (which writes the index, and notes block starts to skip from), and
 // which text it holds.
 struct TQuoteCount {
-  TRecordFormat Format = TRecordFormat::Tilde;
+  TReadingRule Rule;  // the rule it was counted, and is read, by
   std::int64_t Records = 0;
   bool Indexed = false;
   TTextKind Text = TTextKind::Ascii;
-  bool Utf8Pieces = false;  // counted, and to be read, by the UTF-8 piece rule
-  bool AfterMark = false;   // a UTF-8 file read by the plain rule after its byte-order mark
 };
 
 // The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.

@@ -64,7 +64,7 @@ std::uint64_t Pack(const TScanPoint& p) {
   const bool tildes = p.Tally.Tildes > 0;
   const auto count = static_cast<std::uint64_t>(tildes ? p.Tally.Tildes : p.Tally.Closings);
   return (count & CountMask) | std::uint64_t{p.Carry} << 48 | (tildes ? CountIsTildes : 0) |
-         (p.First == '~' ? FirstTilde : 0) | (p.First == '%' ? FirstPercent : 0) |
+         (p.First == SeparatorMark ? FirstTilde : 0) | (p.First == PercentMark ? FirstPercent : 0) |
          (p.Tally.AnyPiece ? AnyPieceBit : 0) | (p.Tally.LastIsTilde ? LastTildeBit : 0) |
          (p.Tally.AfterPercent ? AfterPercentBit : 0);
 }
@@ -85,7 +85,7 @@ TScanPoint Unpack(std::uint64_t entry, std::int64_t index, TRecordFormat format)
   p.Tally.LastIsTilde = entry & LastTildeBit;
   p.Tally.AfterPercent = entry & AfterPercentBit;
   p.Carry = static_cast<std::size_t>((entry >> 48) & 0xFF);
-  p.First = entry & FirstTilde ? '~' : entry & FirstPercent ? '%' : 'a';
+  p.First = entry & FirstTilde ? SeparatorMark : entry & FirstPercent ? PercentMark : OtherClass;
   return p;
 }
 

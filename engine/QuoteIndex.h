@@ -33,7 +33,7 @@ struct TFileStamp {
 TFileStamp StampOf(const struct stat& st);
 
 constexpr std::int64_t IndexMinFileSize = std::int64_t{16} << 20;  // smaller files are scanned
-constexpr std::size_t IndexSpacing = std::size_t{64} << 10;        // one point per reading block
+constexpr std::size_t IndexSpacing = TPieceReader::DefaultBlockSize;  // one point per reading block
 // What the cache may hold of indexes together (the least recently used go first): those of
 // some 500 GB of quote files.
 constexpr std::int64_t IndexCacheBytes = std::int64_t{64} << 20;

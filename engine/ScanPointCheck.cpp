@@ -64,7 +64,7 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
       line.LfBefore = true;
       return line;
     }
-    if (c == '\x1A') line.Good = false;
+    if (c == CtrlZ) line.Good = false;
     ++line.Bytes;
     if (c == '\r') continue;
     if (line.Last.size() < keep) line.Last += static_cast<char>(c);
@@ -76,9 +76,6 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
   if (c == -2) line.Good = false;  // a read failed: the line's start is not known
   return line;
 }
-
-// The class of a piece's first character, as the index keeps it.
-char FirstClass(unsigned char c) { return c == '~' || c == '%' ? static_cast<char>(c) : 'a'; }
 
 }  // namespace
 
@@ -116,7 +113,7 @@ bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* l
 bool PointMatchesFile(int fd, const TScanPoint& point) {
   TScanPoint state;
   if (point.Offset < 0 || !ScanStateAt(fd, point.Offset, state)) return false;
-  return state.Carry == point.Carry && (state.Carry == 0 || FirstClass(state.First) == FirstClass(point.First)) &&
+  return state.Carry == point.Carry && (state.Carry == 0 || PieceClass(state.First) == PieceClass(point.First)) &&
          state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
          state.Tally.AfterPercent == point.Tally.AfterPercent;
 }
@@ -170,13 +167,13 @@ bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start) {
   int firstByte = 0;
   for (std::size_t n = 0; n < point.Carry;) {
     const int c = bytes.Next();
-    if (c < 0 || c == '\n' || c == '\x1A') return false;
+    if (c < 0 || c == '\n' || c == CtrlZ) return false;
     --start;
     if (c == '\r') continue;
     ++n;
     firstByte = c;
   }
-  if (point.Carry > 0 && FirstClass(static_cast<unsigned char>(firstByte)) != FirstClass(point.First)) return false;
+  if (point.Carry > 0 && PieceClass(static_cast<unsigned char>(firstByte)) != PieceClass(point.First)) return false;
   // The piece before it: one of its own line's, else the last of the line before.
   const TLineStart line = BackToLineStart(bytes, start, Utf8LookBack);
   if (!line.Good) return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/BlockScan.h"
+#include "engine/ReadingRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +25,12 @@ enum class TCharset : std::int8_t { Auto, Utf8, Cp1252 };
 // What a data file was found to hold.
 enum class TTextKind : std::int8_t { Ascii, Utf8, Cp1252 };
 
+// Where the reading rule cuts the long lines of a file of this text.
+constexpr TPieceCut PieceCutOf(TTextKind kind) { return kind == TTextKind::Utf8 ? TPieceCut::Clusters : TPieceCut::Bytes; }
+
 // What the last load found in each data file (Ascii when it was not looked at).
 extern TTextKind AddressText;
 extern TTextKind QuoteText;
-
-inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // Looks at a file's bytes as they are read, block by block, cut anywhere: whether they are
 // valid UTF-8, hold bytes above 0x7F, begin with a byte-order mark, or have a line longer

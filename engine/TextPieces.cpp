@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char CtrlZ = 0x1A;
-
 const char* FindByte(const char* p, char c, std::size_t n) {
   return static_cast<const char*>(std::memchr(p, c, n));
 }

@@ -1,21 +1,9 @@
-// Reads a data file the way the platform's text mode presents it and cuts it into the pieces
-// that make its lines. The rules, once:
-//   - carriage returns are dropped wherever they stand; a Ctrl-Z (0x1A) ends the data;
-//   - a piece runs up to and including a line feed, but never past 255 characters (dropped
-//     carriage returns do not count), so a longer line comes in pieces of 255 and the rest,
-//     and a line of exactly 255 characters is followed by an empty piece holding its line feed;
-//   - every piece is a line of its own; in a ZUB quote file a piece that begins with "~" is a
-//     separator, also when it is the second or later piece of a long line; in a fortune file
-//     a piece that is exactly "%" (see TRecordFormat).
-//
-// Two paths read the quote file and must agree piece for piece and separator for separator:
-// NextPiece (the records' lines) and the separator scan of ScanSeparators, which takes a block
-// at once through the vector scan of BlockScan.h and falls back, for a block with a line too
-// long for it, on a careful scan piece by piece. A UTF-8 file's long lines are cut otherwise
-// (Utf8Pieces.h): its scan hands each of them over (ScanUntilLong). The engine tests hold both, on every
-// instruction set the vector scan is built for, against a plain reader written from the rules
-// above (ReferencePieces and ReferenceRecords in tests/engine): a change to the rules goes
-// there first.
+// The piece reader: a data file read the way the platform's text mode presents it and cut
+// into pieces by the reading rule (ReadingRule.h), and the separator scan that counts and
+// skips records a block at a time through the vector scan of BlockScan.h, falling back, for a
+// block with a line too long for it, on a careful scan piece by piece. A UTF-8 file's long
+// lines are cut by its own reader (Utf8Pieces.h), whose scan hands each of them over
+// (ScanUntilLong).
 #pragma once
 
 #include <cstddef>
@@ -26,45 +14,7 @@
 #include <string_view>
 
 #include "engine/ReadLimit.h"
-
-constexpr std::size_t PieceMax = 255;
-
-// How the quote file separates its records. The separator test lives in IsSeparator alone:
-// NextPiece's callers, the careful scan and the tests' plain reader all ask it; the vector
-// scan of whole blocks finds the same pieces by their bytes (a SeparatorMark after a line
-// feed; a PercentMark between line ends).
-// A file holding at least one Percent separator and no Tilde separator is a fortune file;
-// every other file is a ZUB file (TRecordTally::Format), so every file read before fortune
-// files were known reads as it did. One exception: a file with a valid strfile index beside
-// it that counts its Percent records is a fortune file whatever its Tilde lines
-// (StrfileIndex.h).
-enum class TRecordFormat : std::uint8_t {
-  Tilde = 0,    // a separator is a piece whose first character is SeparatorMark
-  Percent = 1,  // a separator is a piece that is exactly PercentMark; records without lines
-                // (two separators in a row, one at either end) are no records
-};
-constexpr char SeparatorMark = '~';
-constexpr char PercentMark = '%';
-
-// The version of the rules above. Raise it with any change to how a quote file is read:
-// every quote index written before then is no longer trusted.
-constexpr std::uint32_t ReadingRuleVersion = 1;
-
-// Whether a piece is a separator, from its first character and its length without the line
-// feed (the piece's whole length when it has none: the last line, or a cut at 255).
-constexpr bool IsSeparator(TRecordFormat format, unsigned char first, std::size_t textLength) {
-  switch (format) {
-    case TRecordFormat::Tilde: return textLength > 0 && first == static_cast<unsigned char>(SeparatorMark);
-    case TRecordFormat::Percent: return textLength == 1 && first == static_cast<unsigned char>(PercentMark);
-  }
-  return false;
-}
-
-// The same for a piece held whole, `length` bytes with its line feed.
-constexpr bool IsSeparatorPiece(TRecordFormat format, const char* piece, std::size_t length) {
-  if (length > 0 && piece[length - 1] == '\n') --length;
-  return length > 0 && IsSeparator(format, static_cast<unsigned char>(piece[0]), length);
-}
+#include "engine/ReadingRule.h"
 
 class TTextCheck;
 

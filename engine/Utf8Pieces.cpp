@@ -4,27 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "owl/TextCells.h"
 #include "engine/ScanPointCheck.h"
 #include "engine/TextCharset.h"
-
-std::size_t Utf8PieceLength(std::string_view text) {
-  if (text.size() <= PieceMax) return text.size();
-  std::size_t cut = 0;
-  TextCells::ForEachCluster(text.substr(0, PieceMax + 64), [&](const TextCells::TCluster& c) {
-    if (c.End <= PieceMax) cut = c.End;
-  });
-  if (cut > 0) return cut;
-  // One cluster longer than a piece: between its characters.
-  for (std::size_t i = 0; i < PieceMax;) {
-    char32_t cp;
-    const std::size_t n = TextCells::Decode(text, i, cp);
-    if (i + n > PieceMax) break;
-    i += n;
-    cut = i;
-  }
-  return cut > 0 ? cut : PieceMax;
-}
 
 std::size_t TUtf8PieceReader::NextPiece(char* piece) {
   // Hold the rest of the line, or a piece and the code point after it.
@@ -47,7 +28,7 @@ std::size_t TUtf8PieceReader::NextPiece(char* piece) {
   // The bytes held that belong to this line; the lookahead never crosses a line feed.
   const char* lineEnd = static_cast<const char*>(std::memchr(Held, '\n', Have));
   const std::size_t line = lineEnd ? static_cast<std::size_t>(lineEnd - Held) : Have;
-  const std::size_t length = lf ? static_cast<std::size_t>(lf - Held) + 1 : Utf8PieceLength({Held, line});
+  const std::size_t length = lf ? static_cast<std::size_t>(lf - Held) + 1 : TReadingRule{TPieceCut::Clusters}.CutLength({Held, line});
   if (piece) std::memcpy(piece, Held, length);
   Have -= length;
   std::memmove(Held, Held + length, Have);

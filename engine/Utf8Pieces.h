@@ -1,8 +1,6 @@
-// The pieces of a UTF-8 data file. The reading rule is the one of TextPieces.h, with two
-// differences: a byte-order mark at the start is not text, and a line longer than a piece is
-// cut at the last grapheme-cluster boundary within PieceMax bytes, never inside a character
-// or a cluster (inside a cluster only when a single cluster is longer than a piece, and then
-// between characters). Lines no longer than a piece give the same pieces as the plain reader.
+// The pieces of a UTF-8 data file, by the reading rule's cut at clusters (ReadingRule.h): a
+// byte-order mark at the start is no text, and a long line is cut at a cluster boundary.
+// Lines no longer than a piece give the same pieces as the plain reader.
 //
 // So the separator scan takes every run of such lines through the plain reader's block scan
 // and cuts only the long lines here, piece by piece. Its block starts say where the piece the
@@ -17,11 +15,6 @@
 #include <vector>
 
 #include "engine/TextPieces.h"
-
-// The length of the first piece of `text` (up to PieceMax bytes, cut at a cluster boundary),
-// `text` holding the line's bytes beyond PieceMax too where there are any, so that the
-// cluster that reaches PieceMax is seen whole.
-std::size_t Utf8PieceLength(std::string_view text);
 
 class TUtf8PieceReader final : TBlockStartSink {
 public:

@@ -160,7 +160,8 @@ TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePieceReaders) {
 }
 
 // The same for a file read after its byte-order mark: its index counts without the mark, which
-// "CP1252" reads as text.
+// "CP1252" reads as text; and the index "CP1252" writes, its text not looked at, is not taken
+// when the text is looked at again.
 TEST_F(TLargeUtf8File, AnIndexCountedAfterTheMarkIsNotTakenForCp1252) {
   SetQuoteIndexDirectory((Dir / "cache").c_str());
   std::string bytes = "\xEF\xBB\xBF~\n";  // a separator after the mark; text before it without
@@ -168,7 +169,7 @@ TEST_F(TLargeUtf8File, AnIndexCountedAfterTheMarkIsNotTakenForCp1252) {
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
   const auto plain = static_cast<std::int64_t>(ReferenceRecords(bytes).size());
-  for (const TCharset setting : {TCharset::Auto, TCharset::Auto, TCharset::Cp1252}) {
+  for (const TCharset setting : {TCharset::Auto, TCharset::Auto, TCharset::Cp1252, TCharset::Auto}) {
     Charset = setting;
     FreeLineLists();
     TQuoteRecord window;
