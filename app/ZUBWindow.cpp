@@ -65,7 +65,9 @@ void TZUBWindow::SetupWindow() {
   }
   if (!SettingsFileExists()) ConfigureFirstRun();
 
-  for (const TRefusedPath& refused : LoadSettings()) ShowStoredPathRefused(*this, refused);
+  // PRINT writes no signature file, so nothing of its path is checked or reported.
+  for (const TRefusedPath& refused : LoadSettings())
+    if (RunMode != RunPrint || refused.Key != &SigFileKey) ShowStoredPathRefused(*this, refused);
   const bool loaded = LoadDataAtStartup();
   // The preview font is made whatever the data files' state, so that the signature shows in
   // it once the files are put right.
@@ -257,11 +259,11 @@ void TZUBWindow::RunAutomaticMode() {
 }
 
 // "PRINT": the signature goes to standard output a line at a time as it is composed, and no
-// file is written. One past SignatureLimit is refused before a byte is printed; a failed
-// write is said on standard error.
+// file is written. One past SignatureLimit is refused before a byte is printed; that and a
+// failed write are said on standard error, naming no signature file, since none is written.
 bool TZUBWindow::PrintSignature() {
   if (SignatureTooLarge()) {
-    ShowSaveFailure(DataPaths[SignaturePath], {true, SignatureTooLargeText});
+    std::fputs(ProgramLines(SignatureTooLargeText).c_str(), stderr);
     return false;
   }
   TSignatureOutput out(LocaleIsUtf8(), SignatureIsUtf8());

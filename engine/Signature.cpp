@@ -124,30 +124,21 @@ public:
     Bytes += bytes;
   }
   void Flush() {
-    if (!Bytes.empty()) {
-      errno = 0;
-      File.Write(Bytes);
-      if (!Error) Error = errno;
-    }
+    if (!Bytes.empty()) File.Write(Bytes);
     Bytes.clear();
   }
   // Lets go of what is held, unwritten.
   void Drop() { std::string().swap(Bytes); }
-  int Error = 0;  // what the first write that set errno left there, for the failure's reason
 
 private:
   TReplaceFile& File;
   std::string Bytes;
 };
 
-// The system's reason a save failed, from the errno its call left (saved at once) and what the
-// target is: a file read-only as users see it fails before any call that sets errno.
-std::string SaveFailureReason(int error, const std::string& host) {
+// Why the save failed, as the file's preparation or its commit said.
+std::string SaveFailureReason(const TReplaceFile& file, const std::string& host) {
   if (host.empty()) return "no file is named";
-  struct stat st;
-  if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return SystemReason(EISDIR);
-  if (IsReadOnlyFile(host)) return SystemReason(EACCES);
-  return SystemReason(error ? error : EIO);
+  return file.Reason().empty() ? SystemReason(EIO) : file.Reason();
 }
 
 // Whether the signature file names something that is not a plain file (a pipe, a device),
@@ -173,9 +164,8 @@ public:
       PastLimit = true;
       return;
     }
-    errno = 0;
     Writing = File.Open(Host);
-    if (!Writing) OpenFailure = SaveFailureReason(errno, Host);
+    if (!Writing) OpenFailure = SaveFailureReason(File, Host);
     if (LeadingNL) AddBytes({});
   }
   void Add(std::string_view line) {
@@ -187,9 +177,8 @@ public:
     if (PastLimit) return Fail(true, SignatureTooLargeText);
     if (!Writing) return Fail(false, OpenFailure);
     Out.Flush();
-    errno = 0;
     if (File.Commit()) return true;
-    return Fail(false, SaveFailureReason(Out.Error ? Out.Error : errno, Host));
+    return Fail(false, SaveFailureReason(File, Host));
   }
 
 private:

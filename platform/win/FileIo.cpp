@@ -1,9 +1,12 @@
 // Complete reads and writes over the system's calls.
 #include "win/FileIo.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 ssize_t ReadSome(int fd, void* buf, std::size_t size) {
   ssize_t n;
@@ -73,4 +76,69 @@ std::size_t WriteFullAt(int fd, std::string_view bytes, off_t offset) {
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+namespace {
+
+// SIGPIPE held back while a pipe is written, so that a reader that went is an error (EPIPE)
+// rather than the end of the program; one raised meanwhile is taken away again.
+class TNoBrokenPipeSignal {
+public:
+  TNoBrokenPipeSignal() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigpending(&Pending);
+    pthread_sigmask(SIG_BLOCK, &pipe, &Previous);
+  }
+  ~TNoBrokenPipeSignal() {
+    sigset_t pending;
+    if (!sigismember(&Pending, SIGPIPE) && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec none{0, 0};
+      const int saved = errno;
+      while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+      }
+      errno = saved;
+    }
+    pthread_sigmask(SIG_SETMASK, &Previous, nullptr);
+  }
+  TNoBrokenPipeSignal(const TNoBrokenPipeSignal&) = delete;
+  TNoBrokenPipeSignal& operator=(const TNoBrokenPipeSignal&) = delete;
+
+private:
+  sigset_t Previous;
+  sigset_t Pending;
+};
+
+}  // namespace
+
+bool WriteFullWithin(int fd, std::string_view bytes, int idleMs) {
+  const TNoBrokenPipeSignal noSignal;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    // No room: wait for some, the whole idle time at most (a signal restarts the wait).
+    pollfd p{fd, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&p, 1, idleMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) return false;
+    if (ready == 0) {
+      errno = ETIME;
+      return false;
+    }
+  }
+  return true;
 }

@@ -24,3 +24,8 @@ bool WriteFull(int fd, std::string_view bytes);
 // Writes `bytes` at `offset`, leaving the file position alone: the bytes written, which is
 // fewer than asked only on an error (errno set).
 std::size_t WriteFullAt(int fd, std::string_view bytes, off_t offset);
+
+// Writes all of `bytes` to `fd`, which is non-blocking (a pipe, a device), waiting for room
+// as long as it takes something within `idleMs`: true, or false with errno set (ETIME when
+// it took nothing for that long, EPIPE when its reader went, without a SIGPIPE).
+bool WriteFullWithin(int fd, std::string_view bytes, int idleMs);

@@ -8,46 +8,61 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <optional>
+#include <chrono>
+#include <thread>
 
 #include "win/FileIo.h"
+#include "win/FileReason.h"
 #include "win/OwnTemporaries.h"
+#include "win/WritePlace.h"
 
 namespace {
 
-constexpr int MaxLinkHops = 40;  // as many as the kernel follows before it calls it a loop
+// How long an in-place save waits for another one to let go of the file, and how long a pipe
+// or a device may take nothing of what is written to it.
+constexpr int LockWaitMs = 5000;
+constexpr int WriteIdleMs = 5000;
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+constexpr const char* NotRegularText = "Not a regular file";
+constexpr const char* ChangedText = "File changed during the save";
+constexpr const char* LockedText = "File locked by another save for more than 5 seconds";
+constexpr const char* IdleText = "Nothing taken for 5 seconds";
 
-std::string BaseNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows a chain of symbolic links to the name that is finally meant, even when that
-// name does not exist yet (a link to a signature file still to be written). Nothing for a
-// link that cannot be read or a chain that never ends (a loop).
-std::optional<std::string> FinalTarget(std::string path) {
-  for (int hops = 0; hops <= MaxLinkHops; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char buf[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return std::nullopt;
-    std::string link(buf, static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
-  }
-  return std::nullopt;
-}
-
-bool ReadAt(int fd, std::string& bytes, std::size_t size) {
+// Reads the whole file into `bytes`, which it holds only when its size is still `size`: a
+// file that another writer (one that takes no lock) made shorter or longer since is refused.
+bool ReadWhole(int fd, std::string& bytes, std::size_t size, const char*& why) {
+  bytes.resize(size + 1);
+  const ssize_t n = ReadFullAt(fd, bytes.data(), size + 1, 0);
+  if (n < 0) return false;
   bytes.resize(size);
-  return ReadFullAt(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size);
+  if (static_cast<std::size_t>(n) == size) return true;
+  why = ChangedText;
+  return false;
+}
+
+// Takes the exclusive lock on the file open as `fd`, waiting up to LockWaitMs for the save
+// that holds it. False with errno set, or with `why` when the wait ran out.
+bool LockExclusive(int fd, const char*& why) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
+  auto pause = std::chrono::microseconds(500);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      why = LockedText;
+      return false;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(8000));
+  }
+}
+
+// Read-only as users see it (see IsReadOnlyFile), for the file `name` in `dirFd`, of status `st`.
+bool IsReadOnlyAt(int dirFd, const std::string& name, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return geteuid() != 0 && faccessat(dirFd, name.c_str(), W_OK, 0) != 0;
 }
 
 // The permission bits of a new file: 0666 less the umask.
@@ -83,37 +98,51 @@ void TReplaceFile::Discard() {
   Way = TWay::None;
 }
 
+bool TReplaceFile::Refuse(std::string why) {
+  Discard();
+  Why = std::move(why);
+  return false;
+}
+
+bool TReplaceFile::FailWith(std::string why) {
+  if (Why.empty()) Why = std::move(why);
+  return false;
+}
+
 bool TReplaceFile::Open(const std::string& hostPath, TTemporary temporary) {
   Discard();
+  Why.clear();
   if (hostPath.empty()) return false;  // names no file: nothing could be renamed into place
-  const std::optional<std::string> target = FinalTarget(hostPath);
-  if (!target) return false;
-  Target = *target;
-  BaseName = BaseNameOf(Target);
+  TWritePlace place;
+  if (!ResolveWritePlace(hostPath, place)) return Refuse(SystemReason(errno));
+  // Every later name is taken relative to the directory, so a target whose full name is close
+  // to the system's limit still gets a temporary beside it, and no link is followed again.
+  DirFd = place.DirFd;
+  BaseName = place.Name;
+  Target = "/proc/self/fd/" + std::to_string(DirFd) + "/" + BaseName;
 
   struct stat st;
-  const bool exists = stat(Target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return false;  // a loop further down, a name too long …
-  if (exists && (S_ISDIR(st.st_mode) || IsReadOnlyFile(Target))) return false;
+  const bool exists = fstatat(DirFd, BaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return Refuse(SystemReason(errno));
+  if (exists && S_ISDIR(st.st_mode)) return Refuse(SystemReason(EISDIR));
+  // A disk is never a signature file: writing one would overwrite what it holds.
+  if (exists && S_ISBLK(st.st_mode)) return Refuse(NotRegularText);
+  if (exists && IsReadOnlyAt(DirFd, BaseName, st)) return Refuse(SystemReason(EACCES));
   if (exists && !S_ISREG(st.st_mode)) {
     // A pipe or a device (a named pipe that feeds a mail client, say) cannot be replaced:
-    // write to it directly, and never wait for a reader that is not there.
-    Fd = ::open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) return false;
-    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+    // write to it directly, never waiting for a reader that is not there, and only as long
+    // as it goes on taking bytes.
+    Fd = openat(DirFd, BaseName.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return Refuse(SystemReason(errno));
     Way = TWay::Special;
     return true;
   }
-
-  // Every later name is taken relative to the directory, so a target whose full name is close
-  // to the system's limit still gets a temporary beside it.
-  DirFd = ::open(DirectoryOf(Target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (DirFd < 0) return false;
   return OpenBeside(temporary, exists, st, true);
 }
 
 bool TReplaceFile::OpenAt(int dirFd, const std::string& name, TTemporary temporary) {
   Discard();
+  Why.clear();
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
   DirFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (DirFd < 0) return false;
@@ -135,17 +164,21 @@ bool TReplaceFile::OpenBeside(TTemporary temporary, bool exists, const struct st
   ClearStaleTemporaries(DirFd);
   Exists = exists;
   bool inPlace = exists && !(Identity.Read(DirFd, BaseName, Target, st) && Identity.CanBeTaken());
+  int error = EPERM;  // what a file that may be written only in place says where it may not be
   if (!inPlace) {
     if (OpenTemporary(temporary) && TakeIdentity()) return true;
-    inPlace = exists && (errno == EACCES || errno == EPERM || errno == EROFS || Fd >= 0);
+    error = errno;
+    inPlace = exists && (error == EACCES || error == EPERM || error == EROFS || Fd >= 0);
     if (!TempName.empty()) unlinkat(DirFd, TempName.c_str(), 0);
     TempName.clear();
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
   }
-  if (inPlace && inPlaceAllowed && OpenInPlace()) return true;
-  Discard();
-  return false;
+  if (inPlace && inPlaceAllowed) {
+    if (OpenInPlace()) return true;
+    error = errno;
+  }
+  return Refuse(SystemReason(error));
 }
 
 // An unnamed file where the file system offers one, else a named temporary; either is locked
@@ -187,11 +220,16 @@ bool TReplaceFile::OpenInPlace() {
 
 void TReplaceFile::Write(std::string_view bytes) {
   if (Way == TWay::None || Failed) return;
-  if (Way != TWay::InPlace) {
+  if (Way == TWay::Special) {
+    Failed = !WriteFullWithin(Fd, bytes, WriteIdleMs);
+    if (Failed) FailWith(errno == ETIME ? IdleText : SystemReason(errno));
+  } else if (Way != TWay::InPlace) {
     Failed = !WriteFull(Fd, bytes);
+    if (Failed) FailWith(SystemReason(errno));
     Written += bytes.size();
   } else if (Content.size() + bytes.size() > InPlaceLimit) {
     Failed = true;  // too much to hold for one safe write: the save is refused
+    FailWith(InPlaceTooLargeText);
   } else {
     Content.append(bytes);
   }
@@ -199,12 +237,13 @@ void TReplaceFile::Write(std::string_view bytes) {
 
 bool TReplaceFile::Commit() {
   bool ok = false;
+  errno = 0;
   switch (Way) {
     case TWay::None:
       break;
     case TWay::Special:
-      ok = !Failed;
-      ok = (::close(Fd) == 0) && ok;
+      ok = !Failed && ::close(Fd) == 0;
+      if (Failed) ::close(Fd);
       Fd = -1;
       break;
     case TWay::Unnamed:
@@ -215,6 +254,7 @@ bool TReplaceFile::Commit() {
       ok = !Failed && CommitInPlace();
       break;
   }
+  if (!ok && Way != TWay::None) FailWith(SystemReason(errno ? errno : EIO));
   Discard();
   return ok;
 }
@@ -271,17 +311,22 @@ bool TReplaceFile::LinkUnnamed(std::string& name) {
   return false;
 }
 
-// The target overwritten where it stands. Everything that can fail without touching it comes
-// first: the old content is read whole (to be put back), the room for the new is reserved (a
-// full disk refuses the save there). Then the new bytes go in one write, cut to their length
-// at once; any failure from there on puts the old bytes and length back.
+// The target overwritten where it stands, under an exclusive lock on the file from the first
+// read to the last fsync, so that saves in place one after another, never into each other.
+// Everything that can fail without touching it comes first: the lock, the old content read
+// whole (to be put back; its size looked at again once the lock is held), the room for the new
+// reserved (a full disk refuses the save there). Then the new bytes go in one write, cut to
+// their length at once; any failure from there on puts the old bytes and length back.
 bool TReplaceFile::CommitInPlace() {
+  const char* why = nullptr;
+  if (!LockExclusive(Fd, why)) return why ? FailWith(why) : false;
   struct stat st;
-  if (fstat(Fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > InPlaceLimit) return false;
+  if (fstat(Fd, &st) != 0) return false;
+  if (static_cast<std::size_t>(st.st_size) > InPlaceLimit) return FailWith(InPlaceTooLargeText);
   const std::size_t oldSize = static_cast<std::size_t>(st.st_size);
   const std::size_t newSize = Content.size();
   std::string old;
-  if (!ReadAt(Fd, old, oldSize)) return false;
+  if (!ReadWhole(Fd, old, oldSize, why)) return why ? FailWith(why) : false;
   if (newSize > 0 && fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0) {
     // Without reservation only a rewrite into blocks the file already holds is safe.
     const bool unsupported = errno == EOPNOTSUPP || errno == ENOSYS;
@@ -290,10 +335,12 @@ bool TReplaceFile::CommitInPlace() {
   }
   const bool written = WriteFullAt(Fd, Content, 0) == newSize;
   if (!written || (newSize < oldSize && ftruncate(Fd, static_cast<off_t>(newSize)) != 0) || fsync(Fd) != 0) {
+    const int error = errno;
     RestoreInPlace(old);
+    errno = error;
     return false;
   }
-  ::close(Fd);  // the bytes are on the disk: what closing says changes nothing
+  ::close(Fd);  // the bytes are on the disk, and the lock goes: what closing says changes nothing
   Fd = -1;
   return true;
 }

@@ -3,8 +3,9 @@
 // into place while its lock is held, so a failed write never empties or cuts the old file,
 // and a run killed halfway leaves either the old or the new file. A file that a new one
 // cannot stand in for (another hard link to it, an owner the user cannot give) is written in
-// place instead: there a failure the save reports puts the old bytes back, but a run killed
-// in the middle of that one write can leave the new bytes followed by the old file's tail.
+// place instead, under a lock on the file that a second save waits for: there a failure the
+// save reports puts the old bytes back, but a run killed in the middle of that one write, or
+// between it and the cut to length, can leave the file part new and part old.
 #pragma once
 
 #include <cstddef>
@@ -27,17 +28,20 @@ public:
   // The most an in-place save holds (with as much of the old bytes, to undo a failed write):
   // far more than any signature, well within the program's memory bound.
   static constexpr std::size_t InPlaceLimit = std::size_t{16} << 20;
+  static constexpr const char* InPlaceTooLargeText = "File too large for a save in place (more than 16 MiB)";
 
   TReplaceFile() = default;
   TReplaceFile(const TReplaceFile&) = delete;
   TReplaceFile& operator=(const TReplaceFile&) = delete;
   ~TReplaceFile();  // an uncommitted replacement is discarded; the target stays as it was
 
-  // Prepares to replace `hostPath` (created when missing). A symbolic link is followed to its
-  // final target, which is the file replaced. Fails, touching nothing, when the name is empty,
-  // a link cannot be resolved (a loop), the target is read-only or a directory, or its
-  // directory does not exist or cannot take it. Temporaries that killed saves left in the
-  // target's directory are cleared here.
+  // Prepares to replace `hostPath` (created when missing). Symbolic links are followed to the
+  // final target, which is the file replaced, under the rule for links in shared sticky
+  // directories (win/WritePlace.h). Fails, touching nothing, when the name is empty, a link is
+  // refused or cannot be resolved (a loop), the target is read-only, a directory or a block
+  // device, or its directory does not exist or cannot take it. A pipe or a character device
+  // is written straight through. Temporaries that killed saves left in the target's directory
+  // are cleared here.
   bool Open(const std::string& hostPath, TTemporary temporary = TTemporary::Unnamed);
   // Prepares to replace the file `name` (a last name, no slash) in the directory `dirFd`,
   // which the caller keeps open. A symbolic link is never followed, and anything but a
@@ -46,23 +50,32 @@ public:
   bool OpenAt(int dirFd, const std::string& name, TTemporary temporary = TTemporary::Unnamed);
   // Adds to the content, which reaches its place only at Commit. Where the target is to be
   // overwritten in place, the content is held until then, up to InPlaceLimit bytes; more is a
-  // save refused.
+  // save refused. A pipe or a device that takes nothing for 5 seconds fails the save.
   void Write(std::string_view bytes);
   // Puts the content in place, keeping what the target was (a new file gets 0666 less the
   // umask). False, with the target byte for byte as it was, when anything failed. Where the
   // target is written in place, the room for the new content is reserved first, the old
   // content is held to be put back, and the new bytes go in one write followed at once by the
-  // cut to their length.
+  // cut to their length, all under an exclusive lock (flock) on the file, which a second save
+  // waits for up to 5 seconds; a file whose size changed by other hands is refused.
   bool Commit();
   // Drops what was written so far, touching nothing: a temporary goes at once, content held
   // for an in-place save is let go, and the target stays byte for byte as it was. Later
   // writes and a Commit do nothing.
   void Abandon() { Discard(); }
 
+  // Why the last Open or Commit failed, in words for the line after the file's name: the
+  // system's reason ("Permission denied", "Too many levels of symbolic links") or the save's
+  // own ("File too large for a save in place (more than 16 MiB)"). Empty after a success, and
+  // when Open was given no name.
+  const std::string& Reason() const { return Why; }
+
 private:
   enum class TWay { None, Unnamed, Named, InPlace, Special };
 
   void Discard();
+  bool Refuse(std::string why);   // Discard, then fail with `why`
+  bool FailWith(std::string why);  // fails, with `why` unless a reason is already set
   bool OpenBeside(TTemporary temporary, bool exists, const struct stat& st, bool inPlaceAllowed);
   bool OpenTemporary(TTemporary temporary);
   bool TakeIdentity();
@@ -77,6 +90,7 @@ private:
   std::string BaseName;  // its last name, within DirFd
   std::string TempName;  // the named temporary, within DirFd
   std::string Content;   // what an in-place save writes at Commit
+  std::string Why;       // see Reason
   std::size_t Written = 0;  // bytes written to the temporary so far
   bool Exists = false;      // whether the target exists; then Identity holds what it is
   TFileIdentity Identity;

@@ -200,7 +200,7 @@ TEST_P(HostileQuotes, ArePrintedOrRefusedUnder64MiB) {
     const std::size_t sig = std::filesystem::file_size(dir / "MYSIG.TXT");
     if (c.Printed == 0) {
       EXPECT_EQ(r.Status, 1);
-      EXPECT_EQ(r.Err, "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n");
+      EXPECT_EQ(r.Err, std::string(print ? "" : "zub: MYSIG.TXT\n") + "zub: Signature too large (more than 32 MiB)\n");
       EXPECT_EQ(r.Out.size(), 0u);
       EXPECT_EQ(ReadBytes(dir / "MYSIG.TXT"), "old signature\r\n");
     } else {

@@ -42,6 +42,7 @@ struct TMessageCase {
   std::string Err;                             // standard error, whole
   bool PrintFails = true;                      // PRINT writes no file: some cases concern only saves
   bool Unreadable = false;                     // needs a user who cannot read a file
+  std::string PrintErr = "";                   // PRINT's, where it differs: it names no signature file
 };
 void PrintTo(const TMessageCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -92,7 +93,8 @@ const TMessageCase MessageCases[] = {
        WriteBytes(d / "ZUBADR.TXT", std::string(200, 'w') + "\n");
        WriteBytes(d / "ZUBDATA.TXT", "q\n" + std::string(163000, '\n'));
      },
-     "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n"},
+     "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n", true, false,
+     "zub: Signature too large (more than 32 MiB)\n"},
 };
 
 class Messages : public testing::TestWithParam<std::tuple<TMessageCase, const char*>> {};
@@ -113,7 +115,7 @@ TEST_P(Messages, NameTheFileAndTheReasonAndEndWithStatusOne) {
   const bool fails = c.PrintFails || std::string(mode) != "PRINT";
   if (fails) {
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Err, std::string(mode) == "PRINT" && !c.PrintErr.empty() ? c.PrintErr : c.Err);
     EXPECT_EQ(r.Out, "");
   } else {
     EXPECT_EQ(r.Status, 0) << r.Err;

@@ -58,23 +58,7 @@ int OwnTemporariesIn(const std::string& dir) {
 }
 
 // Starts "zub SILENT" in `dir` without a display, its output thrown away.
-pid_t StartSilent(const std::string& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(Program.c_str()), const_cast<char*>("SILENT"), nullptr};
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* v = getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(Program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  return pid;
-}
+pid_t StartSilent(const std::string& dir) { return StartProgram(Program, {"SILENT"}, dir); }
 
 // ---- killed at random moments during a large save ----
 
@@ -175,7 +159,7 @@ TEST(SignatureLink, ALoopIsAFileThatCannotBeWrittenAndStaysALink) {
 
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("Cant write to output file!"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find("MYSIG.TXT"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("MYSIG.TXT: Too many levels of symbolic links"), std::string::npos) << r.Err;
   EXPECT_EQ(fs::read_symlink(dir.Path / "MYSIG.TXT"), "LOOP.TXT");
   EXPECT_EQ(fs::read_symlink(dir.Path / "LOOP.TXT"), "MYSIG.TXT");
 }

@@ -277,6 +277,13 @@ TEST(StoredPathWithNul, IsRefusedByNameAndNoFileIsWrittenUnderAnyName) {
   EXPECT_NE(r.Err.find("SigFile=MY\\0SIG.TXT"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("Path holds a NUL byte"), std::string::npos) << r.Err;
   EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"ZUB.INI", "ZUBADR.TXT", "ZUBDATA.TXT"}));
+
+  // PRINT writes no signature file: nothing of its path is looked at or reported.
+  const TRunResult printed = RunProgram(Program, {"PRINT"}, dir.Path.string());
+  EXPECT_EQ(printed.Status, 0);
+  EXPECT_EQ(printed.Err, "");
+  EXPECT_NE(printed.Out.find("Good day"), std::string::npos) << printed.Out;
+  EXPECT_EQ(Entries(dir.Path), (std::vector<std::string>{"ZUB.INI", "ZUBADR.TXT", "ZUBDATA.TXT"}));
 }
 
 }  // namespace

@@ -39,11 +39,8 @@ void ReadAll(int outFd, int errFd, TRunResult& result) {
   }
 }
 
-}  // namespace
-
-TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workDir, const std::vector<std::string>& extraEnv,
-                      std::size_t addressSpace) {
+// The environment RunProgram describes.
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -54,14 +51,29 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
     std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
     if (extra.find('=') != std::string::npos) env.push_back(extra);
   }
+  return env;
+}
 
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+// A program's argument and environment vectors for execve, over strings it keeps.
+struct TExecVectors {
+  std::vector<std::string> Env;
+  std::vector<char*> Argv, Envp;
+  TExecVectors(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+      : Env(ProgramEnvironment(extraEnv)) {
+    Argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) Argv.push_back(const_cast<char*>(a.c_str()));
+    Argv.push_back(nullptr);
+    for (auto& e : Env) Envp.push_back(e.data());
+    Envp.push_back(nullptr);
+  }
+};
 
+}  // namespace
+
+TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::vector<std::string>& extraEnv,
+                      std::size_t addressSpace) {
+  TExecVectors exec(program, args, extraEnv);
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -76,7 +88,7 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
       const rlimit limit{addressSpace, addressSpace};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), exec.Argv.data(), exec.Envp.data());
     _exit(127);
   }
   close(outPipe[1]);
@@ -88,4 +100,17 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
   }
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir) {
+  TExecVectors exec(program, args, {});
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(workDir.c_str()) != 0)
+      _exit(126);
+    execve(program.c_str(), exec.Argv.data(), exec.Envp.data());
+    _exit(127);
+  }
+  return pid;
 }

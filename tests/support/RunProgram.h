@@ -2,6 +2,8 @@
 // working directory, a clean environment, no standard input; collects its output and status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,3 +21,7 @@ struct TRunResult {
 TRunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workDir, const std::vector<std::string>& extraEnv = {},
                       std::size_t addressSpace = 0);
+
+// Starts `program` with `args` in `workDir` with the same environment, its output thrown away,
+// and returns without waiting: the child's process id for waitpid, or -1.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
