@@ -27,30 +27,29 @@
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
-#include "engine/VisibleText.h"
+#include "engine/ShownText.h"
 #include "win/FileIo.h"
 #include "win/FileReason.h"
 
 namespace {
 
-// Appends the pieces that follow as lines, as the eye sees them (VisibleText.h) unless the
-// Controls setting keeps them as they are; stops at the end of the data, or, when
+// Appends the pieces that follow as lines, as they will be shown (ShownText.h); stops at the
+// end of the data, or, when
 // `toSeparator`, after the next separator (which is not stored, and is told from the bytes as
 // they are, as the counting scan tells it). A fortune record may follow further separators
 // (records without lines, which are no records): those are passed over first. A block that
 // passes the limit is not read further and leaves the list empty.
 template <class TReader>
-TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator, TTextKind kind) {
+TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator, TShownText shown) {
   char piece[PieceMax];
   bool any = false;
   bool leading = toSeparator && reader.Format() == TRecordFormat::Percent;
-  TVisibleText visible(kind == TTextKind::Utf8);
   while (std::size_t n = reader.NextPiece(piece)) {
     const bool separator = toSeparator && reader.IsSeparatorPiece(piece, n);
     if (leading && separator) continue;
     leading = false;
     if (separator) break;
-    if (Controls == TControls::Clean) n = visible.Clean(piece, n);
+    n = shown.Take(piece, n);
     if (!lines.Append(piece, StoredLength(piece, n))) {
       lines.Clear();
       return TLoadResult::TooLarge;
@@ -83,9 +82,8 @@ TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuot
   if (!(from && reader.SeekTo(file.Fd, *from)) && !reader.Rewind()) return TLoadResult::NoLines;
   if (reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
   reached = true;
-  return AppendLines(reader, lines, true, count.Text);
+  return AppendLines(reader, lines, true, TShownText(count.Text, count.Rotated));
 }
-
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
 // reached (the file changed under the load), and `reached` false.
@@ -115,7 +113,7 @@ TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuote
     if (!reader.SeekTo(from) || reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
   }
   reached = true;
-  return AppendLines(reader, lines, true, count.Text);
+  return AppendLines(reader, lines, true, TShownText(count.Text, count.Rotated));
 }
 
 // One counted quote file as records to draw from.
@@ -151,7 +149,7 @@ private:
   void ReadEach(TReader& reader, TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) {
     for (std::int64_t record = 0; record < Count.Records; ++record) {
       lines.Clear();
-      each(record, AppendLines(reader, lines, true, Count.Text));
+      each(record, AppendLines(reader, lines, true, TShownText(Count.Text, Count.Rotated)));
     }
   }
 
@@ -338,10 +336,10 @@ TLoadReport ReadAddressLines(const TDataFile& file) {
   AddressText = CheckText(reader, check);
   TLoadResult result;
   if (PieceCutOf(AddressText) == TPieceCut::Bytes) {
-    result = AppendLines(reader, lines, false, AddressText);
+    result = AppendLines(reader, lines, false, TShownText(AddressText, false));
   } else {
     TUtf8PieceReader text(reader);
-    result = AppendLines(text, lines, false, AddressText);
+    result = AppendLines(text, lines, false, TShownText(AddressText, false));
   }
   return ReportRead(file, result, lines, "holds no lines");
 }

@@ -41,6 +41,11 @@ TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile
   return tally.Format();
 }
 
+// Whether the strfile index beside a "%" file counts its records and says they are rotated.
+bool RotatedByStrfile(const TDataFile& file, const TQuoteCount& count) {
+  return count.Rule.Format == TRecordFormat::Percent && StrfileRotated(file.Path + ".dat", count.Records);
+}
+
 // Both sinks of the counting scan at once.
 struct TBothSinks final : TScanPointSink {
   TScanPointSink& A;
@@ -132,6 +137,7 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   }
   count.Rule.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Rule.Format);
+  count.Rotated = RotatedByStrfile(file, count);
   // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
   // strfile index alone is scanned each time.
   struct stat after;
@@ -145,8 +151,10 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
   if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
     TQuoteCount count{{TPieceCut::Bytes, index.Format()}, index.Records(), true};
     if (TextFromByte(index.Text(), count) &&
-        IndexAgreesWithFile(index, reader, file.Fd, count.Rule.Cut == TPieceCut::Clusters))
+        IndexAgreesWithFile(index, reader, file.Fd, count.Rule.Cut == TPieceCut::Clusters)) {
+      count.Rotated = RotatedByStrfile(file, count);
       return count;
+    }
   }
   return CountByScan(reader, file, points, strfile);
 }

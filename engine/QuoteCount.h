@@ -18,6 +18,7 @@ struct TQuoteCount {
   std::int64_t Records = 0;
   bool Indexed = false;
   TTextKind Text = TTextKind::Ascii;
+  bool Rotated = false;  // a "%" file whose strfile index says its texts are rotated
 };
 
 // The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.

@@ -35,9 +35,12 @@ public:
   }
 
   TDrawOutcome Run() {
-    const std::optional<std::int64_t> fitting = !Limits ? std::optional(Records)
-                                                : KeepCount ? KeptFitCount(Stamp, Key)
-                                                          : std::nullopt;
+    // The address alone wider than the limit leaves no record room: none fits.
+    const bool roomForAny = !Limits || AddressFits();
+    const std::optional<std::int64_t> fitting = !Limits     ? std::optional(Records)
+                                                : !roomForAny ? std::optional<std::int64_t>(0)
+                                                : KeepCount   ? KeptFitCount(Stamp, Key)
+                                                              : std::nullopt;
     if (fitting && *fitting == 0) {
       NoneFit();  // as counted before: no pass again
     } else if (fitting) {

@@ -26,7 +26,7 @@ struct TKeptCount {
   std::uint64_t Check;
 };
 static_assert(sizeof(TKeptCount) == 72 && offsetof(TKeptCount, Key) == 48, "the kept count's format");
-constexpr char KeptMagic[8] = {'Z', 'U', 'B', 'Q', 'F', 'I', 'T', '1'};
+constexpr char KeptMagic[8] = {'Z', 'U', 'B', 'Q', 'F', 'I', 'T', '2'};
 
 std::uint64_t CheckOf(const TKeptCount& kept) {
   TWordChecksum sum(0x5A55424649543100ull);
@@ -51,12 +51,13 @@ bool FitLimitsSet() { return MaxLines > 0 || MaxColumns > 0; }
 bool QuoteFits(LineList quote) {
   if (!quote) return false;
   const TShownLines shown(AddressLines, quote, BoxType);
-  int lines = 0, widest = 0;
-  shown.ForEachQuoteLine([&](std::string_view, int columns) {
-    ++lines;
-    widest = std::max(widest, columns);
-  });
-  return (MaxLines <= 0 || lines <= MaxLines) && (MaxColumns <= 0 || widest <= MaxColumns);
+  int lines = 0;
+  shown.ForEachQuoteLine([&](std::string_view, int) { ++lines; });
+  return (MaxLines <= 0 || lines <= MaxLines) && (MaxColumns <= 0 || SignatureColumns(BoxType, shown.Width()) <= MaxColumns);
+}
+
+bool AddressFits() {
+  return MaxColumns <= 0 || SignatureColumns(BoxType, TShownLines(AddressLines, nullptr, BoxType).Width()) <= MaxColumns;
 }
 
 std::uint64_t FitKey() {

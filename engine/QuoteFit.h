@@ -1,6 +1,7 @@
-// Quotes that fit a signature: the MaxLines and MaxColumns limits on the quote block as the
-// layout shows it (after WrapWidth and the control rule), and the count of the records of a
-// large file that fit, kept beside its quote index for the limits last used.
+// Quotes that fit a signature: the MaxLines limit on the quote block as the layout shows it
+// (after WrapWidth and the control rule), the MaxColumns limit on every line of the signature
+// it makes, frame included, and the count of the records of a large file that fit, kept
+// beside its quote index for the limits last used.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,13 @@
 bool FitLimitsSet();
 
 // Whether the quote block `quote`, shown beside AddressLines in the layout BoxType, has at
-// most MaxLines lines and is at most MaxColumns display columns wide (an unset limit always
-// holds). A record without lines never fits: it is no quote.
+// most MaxLines lines and makes a signature no line of which, frame included, is wider than
+// MaxColumns display columns (an unset limit always holds). A record without lines never
+// fits: it is no quote.
 bool QuoteFits(LineList quote);
+// Whether AddressLines alone leave room for a quote under MaxColumns: when the address block's
+// signature lines are wider, no record fits.
+bool AddressFits();
 
 // What the fit of a record depends on beyond its own lines: the limits, the wrapping, the
 // control rule, the layout, the text settings and the address block.

@@ -19,7 +19,10 @@ constexpr int FrameColumns = 4;
 template <class F>
 void ForEachCluster(std::string_view text, bool utf8, F&& f) {
   if (utf8) return TextCells::ForEachCluster(text, f);
-  for (std::size_t i = 0; i < text.size(); ++i) f(TextCells::TCluster{i, i + 1, 1, false});
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool tab = text[i] == '\t';
+    f(TextCells::TCluster{i, i + 1, tab ? 0 : 1, tab});
+  }
 }
 
 int ClusterColumns(const TextCells::TCluster& c, int column) {
@@ -39,6 +42,10 @@ bool FramedLayout(int boxType) {
   return boxType == BoxPlusMinus || boxType == BoxStar || boxType == BoxTilde || boxType == BoxPlate;
 }
 
+bool ExpandsTabs(int boxType) { return boxType != BoxRaw; }
+
+int SignatureColumns(int boxType, int width) { return FramedLayout(boxType) ? width + FrameColumns : width; }
+
 namespace {
 // Counted with a plain load and store, not a locked increment: TextColumns is on every line's
 // way, and a count that loses a step when two threads measure at once still serves the tests.
@@ -47,17 +54,25 @@ std::atomic<std::uint64_t> ColumnsCounted{0};
 
 std::uint64_t TextColumnsCounted() { return ColumnsCounted.load(std::memory_order_relaxed); }
 
+namespace {
+int SingleByteColumns(std::string_view text) {
+  if (text.find('\t') == std::string_view::npos) return static_cast<int>(text.size());
+  int columns = 0;
+  for (const char c : text) columns += c == '\t' ? TextCells::TabColumns(columns) : 1;
+  return columns;
+}
+}  // namespace
+
 int TextColumns(std::string_view text, bool utf8) {
   ColumnsCounted.store(ColumnsCounted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  if (!utf8) return static_cast<int>(text.size());
-  return TextCells::Columns(text);
+  return utf8 ? TextCells::Columns(text) : SingleByteColumns(text);
 }
 
-std::string ExpandTabs(std::string_view text) {
+std::string ExpandTabs(std::string_view text, bool utf8) {
   if (text.find('\t') == std::string_view::npos) return std::string(text);
   std::string out;
   int column = 0;
-  TextCells::ForEachCluster(text, [&](const TextCells::TCluster& c) {
+  ForEachCluster(text, utf8, [&](const TextCells::TCluster& c) {
     const int columns = ClusterColumns(c, column);
     if (c.Tab)
       out.append(static_cast<std::size_t>(columns), ' ');
@@ -113,7 +128,7 @@ std::vector<std::string> WrapText(std::string_view original, int room, bool utf8
 }
 
 TShownLines::TShownLines(LineList address, LineList quote, int boxType)
-    : AddressList(address), QuoteList(quote), IsUtf8(SignatureIsUtf8()), Expand(IsUtf8 && FramedLayout(boxType)) {
+    : AddressList(address), QuoteList(quote), IsUtf8(SignatureIsUtf8()), Expand(ExpandsTabs(boxType)) {
   auto widest = [this](std::string_view, int columns) { W = std::max(W, columns); };
   ForEach(AddressList, false, widest);
   // The quote wraps to what is left of WrapWidth beside the frame, but never narrower than
@@ -130,12 +145,12 @@ void TShownLines::ForEach(LineList list, bool quote, const TShownLineSink& sink)
 
 void TShownLines::ForEachLineOf(const LineNode* node, bool quote, const TShownLineSink& sink) const {
   const std::string_view stored = Stored(node);
-  if (!IsUtf8 && Room == 0) {  // as stored: the bytes and their count
-    sink(stored, static_cast<int>(stored.size()));
+  if (!IsUtf8 && Room == 0 && (!Expand || stored.find('\t') == std::string_view::npos)) {  // as stored
+    sink(stored, SingleByteColumns(stored));
     return;
   }
   std::string text = SignatureText(stored, quote ? QuoteText : AddressText, IsUtf8);
-  if (Expand) text = ExpandTabs(text);
+  if (Expand) text = ExpandTabs(text, IsUtf8);
   const int columns = TextColumns(text, IsUtf8);
   if (!quote || Room == 0 || columns <= Room) {
     sink(text, columns);

@@ -16,7 +16,7 @@ std::uint32_t BigEndian(const unsigned char* p) {
 
 }  // namespace
 
-std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath) {
+std::optional<TStrfileHeader> ReadStrfileHeader(const std::string& datPath) {
   const int fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   unsigned char h[StrfileHeaderSize];
@@ -25,10 +25,29 @@ std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath) {
   ::close(fd);
   if (!read) return std::nullopt;
   const std::uint32_t version = BigEndian(h), records = BigEndian(h + 4);
-  const std::uint32_t longest = BigEndian(h + 8), shortest = BigEndian(h + 12);
+  const std::uint32_t longest = BigEndian(h + 8), shortest = BigEndian(h + 12), flags = BigEndian(h + 16);
   if ((version != 1 && version != 2) || h[20] != static_cast<unsigned char>(PercentMark) || shortest > longest)
     return std::nullopt;
   const std::int64_t offsets = 4 * (std::int64_t{records} + 1);
   if (st.st_size < static_cast<off_t>(StrfileHeaderSize + offsets)) return std::nullopt;
-  return std::int64_t{records};
+  return TStrfileHeader{std::int64_t{records}, (flags & StrfileRotatedFlag) != 0};
+}
+
+std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath) {
+  const std::optional<TStrfileHeader> header = ReadStrfileHeader(datPath);
+  if (!header) return std::nullopt;
+  return header->Records;
+}
+
+bool StrfileRotated(const std::string& datPath, std::int64_t records) {
+  const std::optional<TStrfileHeader> header = ReadStrfileHeader(datPath);
+  return header && header->Rotated && header->Records == records;
+}
+
+void RotateLetters(char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
+    if (c >= 'a' && c <= 'z') bytes[i] = static_cast<char>('a' + (c - 'a' + 13) % 26);
+    else if (c >= 'A' && c <= 'Z') bytes[i] = static_cast<char>('A' + (c - 'A' + 13) % 26);
+  }
 }

@@ -42,7 +42,7 @@ const std::array Rows{
                  "only quotes of at most this many lines, as shown, are drawn; 0: no limit", {}, 0, 1000, 0,
                  [] { return MaxLines; }, [](int v) { MaxLines = v; }, true},
     TTextSetting{"MaxColumns", TTextSetting::TKind::Number, "Most quote columns",
-                 "only quotes no wider than this many columns are drawn; 0: no limit", {}, 0, 1000, 0,
+                 "only quotes whose signature, frame included, is no wider than this many columns are drawn; 0: no limit", {}, 0, 1000, 0,
                  [] { return MaxColumns; }, [](int v) { MaxColumns = v; }, true},
     TTextSetting{"NoRepeat", TTextSetting::TKind::Number, "Quotes not repeated",
                  "the last this many quotes drawn are not drawn again while more than that many fit; 0: any quote may come again", {}, 0, 1000, 0,

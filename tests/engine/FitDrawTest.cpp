@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "engine/DrawHistory.h"
@@ -113,6 +114,36 @@ TEST_F(FitDraw, MeasuresTheQuoteAsShown) {
   EXPECT_EQ(Tally(50), (std::map<std::int64_t, int>{{0, 50}}));
   MaxLines = 2;
   EXPECT_EQ(Tally(400).size(), 2u);
+}
+
+// MaxColumns holds for every line of the signature, frame included: framed layouts add four
+// columns to the widest line, the others none; an address wider than the limit by itself
+// leaves no record room.
+TEST_F(FitDraw, MaxColumnsMeasuresTheSignatureAsWritten) {
+  struct TCase {
+    int Box;
+    int AddressColumns;
+    std::set<std::int64_t> Drawn;  // of the records 10, 16 and 17 columns wide
+    bool NoneFits;
+  };
+  const TCase cases[] = {
+      {BoxPlusMinus, 3, {0, 1}, false}, {BoxStar, 3, {0, 1}, false},      {BoxTilde, 3, {0, 1}, false},
+      {BoxPlate, 3, {0, 1}, false},     {BoxRaw, 3, {0, 1, 2}, false},   {BoxTwoLines, 3, {0, 1, 2}, false},
+      {BoxThreeLines, 3, {0, 1, 2}, false}, {BoxPlusMinus, 16, {0, 1}, false}, {BoxPlusMinus, 17, {0, 1, 2}, true},
+      {BoxThreeLines, 21, {0, 1, 2}, true},
+  };
+  WriteBytes(Dir / "ZUBDATA.TXT", std::string(10, 'x') + "\n~\n" + std::string(16, 'x') + "\n~\n" + std::string(17, 'x') + "\n");
+  MaxColumns = 20;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "layout " << c.Box << ", address " << c.AddressColumns);
+    BoxType = c.Box;
+    WriteBytes(Dir / "ZUBADR.TXT", std::string(static_cast<std::size_t>(c.AddressColumns), 'a') + "\n");
+    std::set<std::int64_t> drawn;
+    for (const auto& [record, times] : Tally(200)) drawn.insert(record);
+    EXPECT_EQ(drawn, c.Drawn);
+    EXPECT_EQ(Window.NoneFits, c.NoneFits);
+    EXPECT_EQ(Window.Fitting, c.NoneFits ? 0 : static_cast<std::int64_t>(c.Drawn.size()));
+  }
 }
 
 TEST_F(FitDraw, NoneFitsDrawsFromAllAndSaysSo) {

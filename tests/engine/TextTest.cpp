@@ -96,9 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"+-------------------+", "| é                 |", "+-------------------+",
                    "|         x         |", "| a       b         |", "| abcdefg h         |",
                    "| abcdefgh        i |", "+-------------------+"}},
-        TTextCase{"TabsStayInUnframedLayouts", "é\n", "a\tb\n", Auto, 0, 107, {"=========", "é", "---------", "a\tb", "========="}},
-        TTextCase{"TabsStayInSingleByteText", "ab\n", "a\tb\n", Auto, 0, 101,
-                  {"+-----+", "| ab  |", "+-----+", "| a\tb |", "+-----+"}},
+        TTextCase{"TabsExpandInRuledLayouts", "é\n", "a\tb\n", Auto, 0, 107,
+                  {"=========", "é", "---------", "a       b", "========="}},
+        TTextCase{"TabsExpandInSingleByteText", "ab\n", "a\tb\n", Auto, 0, 101,
+                  {"+-----------+", "| ab        |", "+-----------+", "| a       b |", "+-----------+"}},
         TTextCase{"Cp1252BytesUnchanged", "M\xFCller\n", "Gr\xFC\xDF\n", Auto, 0, 103,
                   {"\xB4~~~~~~~~`", "| M\xFCller |", "|~~~~~~~~|", "| Gr\xFC\xDF   |", "`~~~~~~~~\xB4"}},
         TTextCase{"AsciiUnderAuto", "Bonn\n", "Good day\n", Auto, 0, 103,
@@ -154,6 +155,7 @@ TEST(TextColumns, CountWhatTheEyeSees) {
   };
   for (const TCase& c : cases) EXPECT_EQ(TextColumns(c.Text, true), c.Columns) << c.Text;
   EXPECT_EQ(TextColumns("caf\xC3\xA9", false), 5);  // single bytes: one each
+  EXPECT_EQ(TextColumns("\xFC\tb", false), 9);      // but a tab, to the next multiple of 8
 }
 
 // A line longer than a piece is cut before the character or cluster that reaches past 255
