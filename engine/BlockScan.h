@@ -1,9 +1,9 @@
 // One pass over a run of a data file's bytes, a vector at a time: where its pieces begin and
 // which of them are separators of either record format, whether a line is too long for the
 // plain piece rule or a carriage return stands alone, and, for the text check, whether the
-// bytes are valid UTF-8 and hold a byte above 0x7F. Built from one source for each instruction
-// set the processor may have (SSSE3, SSE4, AVX2, AVX-512; NEON and SVE on Arm) and run with the
-// best it has.
+// bytes are valid UTF-8 and hold a byte above 0x7F. Built from one source for each x86
+// instruction set (SSSE3, SSE4, AVX2, AVX-512) and run with the best the processor has; any
+// other processor runs the same source as Highway's portable 128-bit or scalar code.
 #pragma once
 
 #include <cstddef>

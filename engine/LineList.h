@@ -52,6 +52,8 @@ public:
   bool Append(const char* text, std::size_t length);
   // Empties the list again, releasing its storage.
   void Clear();
+  // The lines appended so far.
+  LineList List() const { return Head; }
 
 private:
   void Reserve(std::size_t bytes);

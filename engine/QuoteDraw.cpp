@@ -80,7 +80,7 @@ private:
     return held;
   }
 
-  bool Fits(TLoadResult result) const { return !Limits || (result == TLoadResult::Loaded && QuoteFits(QuoteLines)); }
+  bool Fits(TLoadResult result) const { return !Limits || (result == TLoadResult::Loaded && QuoteFits(Lines.List())); }
 
   bool ReadChosen(std::int64_t record) {
     Lines.Clear();

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "engine/DrawHistory.h"
+#include "engine/QuoteDraw.h"
 #include "engine/QuoteIndex.h"
 #include "engine/Signature.h"
 #include "owl/RecordingDC.h"
@@ -100,6 +102,37 @@ TEST_F(FitDraw, WithoutLimitsTheRecordLineIsAsItWas) {
   LoadRecord(Window, 3, 8);
   EXPECT_EQ(RecordLine(Window), "    < ... selected record 4 from 8 ... >");
   EXPECT_EQ(NoneFitsLine(Window), "");
+}
+
+// What is measured is the record just read into the lines the draw was given, whichever list
+// they are.
+TEST_F(FitDraw, MeasuresTheLinesItReads) {
+  struct TTwoRecords final : TRecordSource {
+    std::int64_t Records() const override { return 2; }
+    bool Read(std::int64_t record, TLineAppender& lines, TLoadResult& result) override {
+      lines.Append("one", 3);
+      if (record == 0) lines.Append("two", 3);
+      result = TLoadResult::Loaded;
+      return true;
+    }
+    void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
+      for (std::int64_t r = 0; r < 2; ++r) {
+        lines.Clear();
+        TLoadResult result;
+        Read(r, lines, result);
+        each(r, result);
+      }
+    }
+  } source;
+  MaxLines = 1;
+  for (std::uint64_t seed = 0; seed < 4; ++seed) {
+    LineList own = nullptr;
+    TLineAppender lines(own);
+    const TDrawOutcome drawn = DrawLeavingOut(source, TFileStamp{}, false, seed, lines);
+    EXPECT_EQ(drawn.Fitting, 1) << "seed " << seed;
+    EXPECT_EQ(drawn.Record, 1) << "seed " << seed;
+    lines.Clear();
+  }
 }
 
 // Lines as the layout shows them: wrapped to WrapWidth, without escape sequences.
