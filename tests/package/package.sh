@@ -35,6 +35,10 @@ grep -q '\./usr/bin/zub$' "$out.cli-files" || fail "zub holds no /usr/bin/zub"
 grep -q 'man1/zub\.1\.gz$' "$out.cli-files" || fail "zub holds no manual page"
 grep -q 'share/zub/examples/ZUBDATA\.TXT$' "$out.cli-files" || fail "zub holds no example quotes"
 grep -E 'libzub-qt|\.desktop|icons|metainfo' "$out.cli-files" && fail "zub holds desktop files"
+for want in 'usr/lib/systemd/user/zub\.service$' 'usr/lib/systemd/user/zub\.timer$' 'bash-completion/completions/zub$' \
+  'zsh/vendor-completions/_zub$' 'fish/vendor_completions\.d/zub\.fish$'; do
+  grep -q "$want" "$out.cli-files" || fail "zub holds no $want"
+done
 dpkg-deb -f "$cli" Depends | grep -qi 'qt' && fail "zub depends on Qt: $(dpkg-deb -f "$cli" Depends)"
 dpkg-deb -f "$cli" Depends | grep -q 'libc6' || fail "zub: no dependencies from its libraries"
 for want in 'zub/libzub-qt\.so$' 'applications/zub\.desktop$' 'apps/zub\.png$' 'metainfo/zub\.metainfo\.xml$'; do
