@@ -187,11 +187,16 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
       }
     }
     V lfs = hn::Zero(d);
-    // The UTF-8 check looks at a chunk only when it or the bytes before it hold bytes above
-    // 0x7F: ASCII after ASCII is always valid.
+    // The UTF-8 check looks at a chunk only when it or the three bytes before it hold bytes
+    // above 0x7F: ASCII after ASCII is always valid. Those three bytes take one load where a
+    // vector holds them, and one load per byte with a single lane.
     bool check = false;
     if (Text) {
       V chunkHigh = hn::LoadU(d, tp - 3);
+      for (std::size_t back = 3; back > lanes;) {
+        back -= lanes;
+        chunkHigh = hn::Or(chunkHigh, hn::LoadU(d, tp - back));
+      }
       for (std::size_t k = 0; k < Chunk; k += lanes) chunkHigh = hn::Or(chunkHigh, hn::LoadU(d, tp + k));
       check = !hn::AllFalse(d, hn::TestBit(chunkHigh, top));
       high = hn::Or(high, chunkHigh);

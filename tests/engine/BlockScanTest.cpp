@@ -47,6 +47,23 @@ const TScanCase ScanCases[] = {
     {"Cp1252", "M\xFCller \x80\n"},
     {"CutBeforeCtrlZ", "x\xE2\x82\x1A\xAC\n"},
     {"InvalidAfterCtrlZ", "ok\n\x1A\xFF\xFE"},
+    // Each edge of the lead bytes' classes, the sequence complete and then text.
+    {"LeastTwoByteLead", "\xC2\x80x\n"},
+    {"TopOfTwoBytes", "\xDF\xBFx\n"},
+    {"LeastThreeByteLead", "\xE0\xA0\x80x\n"},
+    {"TopOfThreeBytes", "\xEF\xBF\xBFx\n"},
+    {"LeastFourByteLead", "\xF0\x90\x80\x80x\n"},
+    {"TopOfFourBytes", "\xF4\x8F\xBF\xBFx\n"},
+    {"LeadC0", "\xC0\x80x\n"},
+    {"LeadC1", "\xC1\xBFx\n"},
+    {"LeadF5AfterText", "x\xF5\x80\x80\x80x\n"},
+    {"LeadF8", "\xF8\x9F\x98\x80\n"},
+    // A sequence cut short, or whole, in a chunk's last bytes before a chunk of ASCII: the
+    // check of that chunk must look back at all three bytes before it.
+    {"LeadBeforeAsciiChunk", "\xE9" + std::string(70, 'b') + "\n"},
+    {"TwoOfThreeBeforeAsciiChunk", "\xE2\x82" + std::string(70, 'b') + "\n"},
+    {"ThreeOfFourBeforeAsciiChunk", "\xF0\x9F\x98" + std::string(70, 'b') + "\n"},
+    {"WholeBeforeAsciiChunk", "\xE2\x82\xAC" + std::string(70, 'b') + "\n"},
 };
 
 TTextKind KindOf(const TReferenceText& t) {

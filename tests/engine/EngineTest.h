@@ -120,9 +120,10 @@ inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string&
 }
 
 // What the text check should find, the plain way: the data up to a Ctrl-Z decoded character
-// by character (a sequence is UTF-8 when its lead gives its length, every further byte is a
-// continuation and the code point is neither overlong, a surrogate nor past U+10FFFF), and
-// its lines measured without their carriage returns.
+// by character (a sequence is UTF-8 when its lead, C2 to F4, gives its length, every further
+// byte is a continuation and the code point is neither overlong, a surrogate nor past
+// U+10FFFF; 80 to C1 and F5 to FF lead none), and its lines measured without their carriage
+// returns.
 struct TReferenceText {
   bool High = false, Valid = true, LongLine = false, Bom = false;
 };
@@ -143,7 +144,7 @@ inline TReferenceText ReferenceText(const std::string& bytes) {
       continue;
     }
     t.High = true;
-    const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const std::size_t n = lead > 0xF4 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
     if (n == 0 || i + n > data.size()) {
       t.Valid = false;
       break;
