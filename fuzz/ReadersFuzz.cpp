@@ -1,8 +1,8 @@
 // The data-file readers against the plain reader: the pieces one by one at any block size,
 // the separator scan and its resumption from a noted block, the text check, each on every
 // instruction set the block scan is built for, the scan in slices side by side, the UTF-8 piece
-// rule's fast scan against its piece reader, and the two loaders on a real file. The first byte of an input chooses the block size and the record to
-// reach.
+// rule's readers against its plain reader, and the two loaders on a real file. The first byte
+// of an input chooses the block size and the record to reach.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -150,7 +150,7 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
              "the sliced text check");
 }
 
-// The UTF-8 piece rule's scan in blocks of `block`, in both formats, against its piece reader,
+// The UTF-8 piece rule's readers in blocks of `block`, in both formats, against its plain reader,
 // some ten events and block starts resumed from, so that small blocks stay quick.
 void CheckUtf8Scan(const std::string& bytes, std::size_t block) {
   const TMemoryFile file(bytes);
@@ -208,6 +208,9 @@ void CheckLoaders(const std::string& bytes, const TExpected& e, std::uint8_t pic
       check.Feed(line.data(), line.size());
       FUZZ_CHECK(check.Kind() != TTextKind::Cp1252, "a UTF-8 line cut inside a character");
     }
+    std::vector<std::string> utf8;
+    for (const std::string& piece : ReferenceUtf8Pieces(bytes)) utf8.push_back(ReferenceStored(piece));
+    FUZZ_CHECK(over || Texts(AddressLines) == utf8, "address lines under auto, by the UTF-8 rule");
   } else if (!over) {
     FUZZ_CHECK(Texts(AddressLines) == stored, "address lines under auto");
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <cstring>
 #include <string>
@@ -97,6 +98,60 @@ inline std::vector<std::string> ReferencePieces(const std::string& bytes) {
   return pieces;
 }
 
+// The UTF-8 piece rule written the plain way, one code point at a time: the data as above,
+// without a byte-order mark at the file's start, cut at each line feed; of a line longer than a
+// piece (255 bytes), each piece ends at the last grapheme cluster boundary at most 255 bytes
+// from its start, or, where no boundary is that near (one cluster longer than a piece), at the
+// last code point that fits. The boundaries are asked of utf8proc for each pair of code points
+// along the whole line. For data that is valid UTF-8 (the rule reads no other).
+inline std::vector<std::string> ReferenceUtf8Pieces(const std::string& bytes) {
+  std::string data;
+  const bool mark = bytes.starts_with("\xEF\xBB\xBF");
+  for (std::size_t i = mark ? 3 : 0; i < bytes.size() && bytes[i] != '\x1A'; ++i)
+    if (bytes[i] != '\r') data += bytes[i];
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0; start < data.size();) {
+    const std::size_t lf = data.find('\n', start);
+    const std::size_t end = lf == std::string::npos ? data.size() : lf;
+    // Where each code point of the line begins, and whether a cluster begins there.
+    std::vector<std::size_t> points;
+    std::vector<bool> breaks;
+    utf8proc_int32_t previous = 0, state = 0;
+    for (std::size_t i = start; i < end;) {
+      const auto lead = static_cast<unsigned char>(data[i]);
+      const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      utf8proc_int32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(data[i + k]) & 0x3F);
+      points.push_back(i);
+      breaks.push_back(i == start || utf8proc_grapheme_break_stateful(previous, cp, &state));
+      previous = cp;
+      i += n;
+    }
+    points.push_back(end);
+    breaks.push_back(true);
+    std::size_t at = start;
+    while (end - at > 255) {
+      std::size_t cut = at, within = at;
+      for (std::size_t j = 0; j < points.size(); ++j) {
+        if (points[j] <= at || points[j] > at + 255) continue;
+        within = points[j];
+        if (breaks[j]) cut = points[j];
+      }
+      if (cut == at) cut = within;
+      pieces.push_back(data.substr(at, cut - at));
+      at = cut;
+    }
+    // The rest, with its line feed where that fits in the piece.
+    if (lf != std::string::npos && end - at == 255) {
+      pieces.push_back(data.substr(at, 255));
+      at = end;
+    }
+    if (lf != std::string::npos || at < end) pieces.push_back(data.substr(at, end - at + (lf != std::string::npos)));
+    start = end + 1;
+  }
+  return pieces;
+}
+
 // A stored line the plain way: no line feed, up to a NUL, trailing spaces off but one kept.
 inline std::string ReferenceStored(std::string piece) {
   if (!piece.empty() && piece.back() == '\n') piece.pop_back();
@@ -105,10 +160,10 @@ inline std::string ReferenceStored(std::string piece) {
   return piece;
 }
 
-// The quote file's records the plain way, as the stored lines of each.
-inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string& bytes) {
+// The records of a quote file's pieces, in the "~" format, as the stored lines of each; and
+// those of a file read the plain way.
+inline std::vector<std::vector<std::string>> ReferenceRecords(const std::vector<std::string>& pieces) {
   std::vector<std::vector<std::string>> records(1);
-  const auto pieces = ReferencePieces(bytes);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (IsSeparatorPiece(TRecordFormat::Tilde, pieces[i].data(), pieces[i].size())) {
       if (i + 1 < pieces.size()) records.emplace_back();
@@ -117,6 +172,9 @@ inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string&
     }
   }
   return records;
+}
+inline std::vector<std::vector<std::string>> ReferenceRecords(const std::string& bytes) {
+  return ReferenceRecords(ReferencePieces(bytes));
 }
 
 // What the text check should find, the plain way: the data up to a Ctrl-Z decoded character

@@ -1,9 +1,13 @@
-// The UTF-8 piece rule's separator scan held to its piece reader read from the start (the
-// reference): the tally, every event reached from the start, and every block start resumed
-// from, as the scan noted it and as the quote index keeps it. Shared by the engine tests and
-// the readers' fuzz target.
+// The UTF-8 piece rule's readers held to the rule written the plain way (ReferenceUtf8Pieces):
+// the piece reader read from the start, and the separator scan's tally, every event reached
+// from the start, and every block start resumed from, as the scan noted it and as the quote
+// index keeps it. Bytes that are no UTF-8, which the rule never reads, hold the scan to the
+// piece reader alone. Shared by the engine tests and the readers' fuzz target.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "engine/TextPieces.h"
 #include "engine/Utf8Pieces.h"
+#include "tests/engine/EngineTest.h"
 
 namespace Utf8ScanCheck {
 
@@ -40,12 +45,21 @@ inline bool Follows(TUtf8PieceReader& reader, const std::vector<std::string>& ex
 // reference; "" when nothing does. Events and block starts are tried from every one, or some
 // `spread` of them spread over the file.
 inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std::size_t spread = 200) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   std::vector<std::string> pieces;
   {
     TPieceReader raw(fd);
     if (!raw.Rewind()) return "rewind";
-    TUtf8PieceReader reference(raw);
-    for (std::string piece; !(piece = Next(reference)).empty();) pieces.push_back(piece);
+    TUtf8PieceReader reader(raw);
+    for (std::string piece; !(piece = Next(reader)).empty();) pieces.push_back(piece);
+  }
+  if (ReferenceText(bytes).Valid) {
+    const std::vector<std::string> expected = ReferenceUtf8Pieces(bytes);
+    for (std::size_t i = 0; i < std::max(pieces.size(), expected.size()); ++i)
+      if (i >= pieces.size() || i >= expected.size() || pieces[i] != expected[i]) return "piece " + std::to_string(i);
   }
   TRecordTally expected;
   std::vector<std::size_t> after;  // the piece after each event

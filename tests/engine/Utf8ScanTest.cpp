@@ -1,6 +1,6 @@
-// The UTF-8 piece rule's fast scan against its piece reader (the reference), over block sizes
-// that put long lines at every kind of block edge; and a large file's records drawn through the
-// scan's block starts and through the quote index its load writes.
+// The UTF-8 piece rule's readers against its plain reader (ReferenceUtf8Pieces), over block
+// sizes that put long lines at every kind of block edge; and a large file's records drawn
+// through the scan's block starts and through the quote index its load writes.
 #include <unistd.h>
 
 #include <chrono>
@@ -102,10 +102,10 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
 }
 
 // A quote file large enough for the index, with long lines across block starts: its records
-// drawn from the first load's block starts and from the index, as the piece reader reads them.
+// drawn from the first load's block starts and from the index, as the plain reader reads them.
 class TLargeUtf8File : public TEngineTest {};
 
-TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePieceReaders) {
+TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePlainReaders) {
   SetQuoteIndexDirectory((Dir / "cache").c_str());
   std::string bytes;
   const std::string filler = Times("Цитата номер\n", 150);
@@ -121,20 +121,7 @@ TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePieceReaders) {
     bytes += "~\n";
   }
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
-  std::vector<std::vector<std::string>> records(1);
-  {
-    const int fd = MemoryFile(bytes);
-    ASSERT_GE(fd, 0);
-    TPieceReader raw(fd);
-    ASSERT_TRUE(raw.Rewind());
-    TUtf8PieceReader reference(raw);
-    for (std::string piece; !(piece = Utf8ScanCheck::Next(reference)).empty();) {
-      if (reference.IsSeparatorPiece(piece.data(), piece.size())) records.emplace_back();
-      else records.back().push_back(ReferenceStored(piece));
-    }
-    records.pop_back();  // the file ends with a separator
-    close(fd);
-  }
+  const auto records = ReferenceRecords(ReferenceUtf8Pieces(bytes));
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
   const auto count = static_cast<std::int64_t>(records.size());
   for (const bool indexed : {false, true}) {
