@@ -1,6 +1,7 @@
 // Keeps standard output clean for the signature, and turns the signature into PRINT's text.
 #include "app/PrintOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "engine/Signature.h"
 #include "engine/TextCharset.h"
 #include "win/FileIo.h"
 
@@ -33,26 +35,47 @@ void ReserveStandardOutput(bool keepForSignature) {
 }
 
 void TSignatureOutput::Line(std::string_view line) {
-  if (Buffer.size() + line.size() * 3 + 1 > BufferSize) Flush();
-  if (LocaleUtf8 && !SignatureUtf8)
-    Buffer += AsUtf8(line, false);
-  else
-    Buffer += line;
-  Buffer += '\n';
+  if (PastLimit) return;
+  if (LocaleUtf8 && !SignatureUtf8) {
+    Converted = AsUtf8(line, false);
+    line = Converted;
+  }
+  if (Size + line.size() + 1 > SignatureLimit) {
+    PastLimit = true;
+    Blocks.clear();
+    Blocks.shrink_to_fit();
+    return;
+  }
+  Append(line);
+  Append("\n");
 }
 
-void TSignatureOutput::Flush() {
-  if (SignatureFd < 0 && Why.empty()) Why = "standard output is closed";
-  if (Why.empty() && !WriteFull(SignatureFd, Buffer)) Why = std::strerror(errno);
-  Buffer.clear();
+void TSignatureOutput::Append(std::string_view bytes) {
+  Size += bytes.size();
+  while (!bytes.empty()) {
+    if (Blocks.empty() || Blocks.back().size() == BlockSize) {
+      Blocks.emplace_back();
+      Blocks.back().reserve(BlockSize);
+    }
+    std::string& block = Blocks.back();
+    const std::size_t take = std::min(bytes.size(), BlockSize - block.size());
+    block.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+  }
 }
 
 bool TSignatureOutput::Finish(std::string& why) {
-  Flush();
-  if (SignatureFd >= 0 && ::close(SignatureFd) != 0 && errno != EINTR && Why.empty()) Why = std::strerror(errno);
+  why.clear();
+  if (PastLimit)
+    why = SignatureTooLargeText;
+  else if (SignatureFd < 0)
+    why = "standard output is closed";
+  for (std::size_t i = 0; i < Blocks.size() && why.empty(); ++i)
+    if (!WriteFull(SignatureFd, Blocks[i])) why = std::strerror(errno);
+  Blocks.clear();
+  if (SignatureFd >= 0 && ::close(SignatureFd) != 0 && errno != EINTR && why.empty()) why = std::strerror(errno);
   SignatureFd = -1;
-  why = Why;
-  return Why.empty();
+  return why.empty();
 }
 
 bool LocaleIsUtf8() {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // From here on whatever the program prints on standard output goes to standard error. With
 // `keepForSignature` the original standard output is set aside for TSignatureOutput, so
@@ -14,23 +16,29 @@ void ReserveStandardOutput(bool keepForSignature);
 // The signature as PRINT writes it to the standard output set aside, a line at a time: each
 // ending in LF; with `localeUtf8` as UTF-8 text (a UTF-8 signature as it is, a single-byte
 // one converted from Windows-1252: the Tilde Box corner 0xB4 becomes "´"), without it the
-// bytes the signature file holds. Lines gather in a buffer of bounded size, written whenever
-// it fills, so a signature of any length costs the buffer's room.
+// bytes the signature file holds. What cannot be taken back is never begun: the lines gather
+// in blocks of memory, at most SignatureLimit bytes as printed, and reach standard output only
+// at Finish, so a signature is composed once and printed whole or not at all.
 class TSignatureOutput {
 public:
-  static constexpr std::size_t BufferSize = std::size_t{64} << 10;
+  static constexpr std::size_t BlockSize = std::size_t{1} << 20;
   TSignatureOutput(bool localeUtf8, bool signatureUtf8) : LocaleUtf8(localeUtf8), SignatureUtf8(signatureUtf8) {}
   void Line(std::string_view line);
-  // Writes what is left and closes the output; false with the reason when there is none or a
-  // write failed (a closed pipe, a full disk).
+  // Whether the lines given so far print to more than SignatureLimit bytes; from the first
+  // such line on nothing is kept, and Finish prints nothing.
+  bool TooLarge() const { return PastLimit; }
+  // Writes what was gathered, unless it is TooLarge, and closes the output; false with the
+  // reason when there is none, a write failed (a closed pipe, a full disk) or it is TooLarge.
   bool Finish(std::string& why);
 
 private:
-  void Flush();
+  void Append(std::string_view bytes);
 
   const bool LocaleUtf8, SignatureUtf8;
-  std::string Buffer;
-  std::string Why;  // the first failure; nothing more is written after it
+  std::vector<std::string> Blocks;  // each of at most BlockSize bytes, so none is ever moved
+  std::uint64_t Size = 0;           // bytes gathered
+  bool PastLimit = false;
+  std::string Converted;  // a line's Windows-1252 text as UTF-8
 };
 
 // Whether the character set of the user's locale (LC_CTYPE from the environment) is UTF-8.

@@ -258,16 +258,17 @@ void TZUBWindow::RunAutomaticMode() {
   PostMessage(WM_CLOSE);
 }
 
-// "PRINT": the signature goes to standard output a line at a time as it is composed, and no
-// file is written. One past SignatureLimit is refused before a byte is printed; that and a
-// failed write are said on standard error, naming no signature file, since none is written.
+// "PRINT": the signature is composed once into memory, bounded by SignatureLimit counted in
+// the bytes printed, and goes to standard output only when it is whole; no file is written.
+// One past the bound is refused before a byte is printed; that and a failed write are said on
+// standard error, naming no signature file, since none is written.
 bool TZUBWindow::PrintSignature() {
-  if (SignatureTooLarge()) {
+  TSignatureOutput out(LocaleIsUtf8(), SignatureIsUtf8());
+  ForEachSignatureFileLine("", [&](std::string_view line) { out.Line(line); });
+  if (out.TooLarge()) {
     std::fputs(ProgramLines(SignatureTooLargeText).c_str(), stderr);
     return false;
   }
-  TSignatureOutput out(LocaleIsUtf8(), SignatureIsUtf8());
-  ForEachSignatureFileLine("", [&](std::string_view line) { out.Line(line); });
   std::string why;
   if (out.Finish(why)) return true;
   std::fprintf(stderr, "zub: cannot write the signature to standard output: %s\n", why.c_str());

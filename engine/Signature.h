@@ -104,8 +104,8 @@ void ForEachSignatureFileLine(std::string_view lineEnd, const TLineSink& sink);
 constexpr std::uint64_t SignatureLimit = std::uint64_t{32} << 20;
 inline constexpr const char* SignatureTooLargeText = "Signature too large (more than 32 MiB)";
 // Whether the signature file's bytes (line ends as LineEnds names) would pass SignatureLimit,
-// found by composing them once without keeping any: for outputs that cannot take back what
-// they were given (standard output, a pipe), asked before their first byte.
+// found by composing them once without keeping any: for files that cannot take back what
+// they were given (a named pipe, a device), asked before their first byte.
 bool SignatureTooLarge();
 
 // Why a save failed: the signature passed SignatureLimit, or the file could not be written,

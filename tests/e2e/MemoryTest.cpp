@@ -225,6 +225,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileQuotes,
                            return std::string(std::get<0>(p.param).Name) + "_" + std::get<1>(p.param);
                          });
 
+// PRINT's bound counts the bytes it prints, which are not the file's: LF line ends where the
+// file takes CR LF, and Windows-1252 text converted to UTF-8 in a UTF-8 locale ("\x80" is
+// three bytes there). Each quote is framed beside one line of 254 columns, so that each of its
+// empty lines is 258 bytes and its line end; what PRINT refuses it prints nothing of, and a
+// save of the same signature is judged by the file's own bytes.
+struct TPrintBoundCase {
+  const char* Name;
+  std::string Quote;
+  const char* Locale;
+  bool Printed;  // PRINT prints it (else refuses it)
+  bool Saved;    // SILENT writes it (else refuses it)
+};
+void PrintTo(const TPrintBoundCase& c, std::ostream* os) { *os << c.Name; }
+
+// `wideLines` lines of `wide`, the last of them after the empty lines.
+std::string WideLineAndEmptyLines(const std::string& wide, std::size_t wideLines, std::size_t emptyLines) {
+  std::string quote;
+  for (std::size_t i = 1; i < wideLines; ++i) quote += wide + "\n";
+  return quote + std::string(emptyLines, '\n') + wide + "\n";
+}
+
+const TPrintBoundCase PrintBoundCases[] = {
+    // 129,304 framed lines: 33.6 MB with CR LF, 33.5 MB (under 32 MiB) with LF.
+    {"OverOnlyWithCrLf", WideLineAndEmptyLines(std::string(254, 'w'), 2, 129298), "C.UTF-8", true, false},
+    // 16,000 lines of 254 euro signs and 113,000 empty lines: 33.54 MB with CR LF (under
+    // 32 MiB), 41.5 MB as UTF-8; in the C locale PRINT prints the file's bytes.
+    {"OverOnlyAsUtf8", WideLineAndEmptyLines(std::string(254, '\x80'), 16000, 113000), "C.UTF-8", false, true},
+    {"Cp1252InCLocale", WideLineAndEmptyLines(std::string(254, '\x80'), 16000, 113000), "C", true, true},
+};
+
+class PrintBound : public testing::TestWithParam<TPrintBoundCase> {};
+
+TEST_P(PrintBound, CountsTheBytesPrinted) {
+  const TPrintBoundCase& c = GetParam();
+  TTempDir dir;
+  WriteIni(dir);
+  WriteBytes(dir / "ZUBADR.TXT", "Elm Rd.\n");
+  WriteBytes(dir / "ZUBDATA.TXT", c.Quote);
+  const std::vector<std::string> env{std::string("LC_ALL=") + c.Locale, "XDG_CACHE_HOME=" + dir / "cache"};
+
+  const TRunResult print = RunProgram(Program, {"PRINT"}, dir.Path.string(), env);
+  const std::string tooLarge = "Signature too large (more than 32 MiB)\n";
+  if (c.Printed) {
+    EXPECT_EQ(print.Status, 0) << print.Err;
+    EXPECT_EQ(print.Err, "");
+    EXPECT_LE(print.Out.size(), 32 * MiB);
+    EXPECT_GT(print.Out.size(), 30 * MiB);
+    EXPECT_EQ(print.Out.substr(print.Out.size() - 259), "+" + std::string(256, '-') + "+\n") << "printed whole";
+  } else {
+    EXPECT_EQ(print.Status, 1);
+    EXPECT_EQ(print.Out.size(), 0u) << "nothing printed of a refused signature";
+    EXPECT_NE(print.Err.find(tooLarge), std::string::npos) << print.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "MYSIG.TXT")) << "PRINT writes no file";
+
+  const TRunResult silent = RunProgram(Program, {"SILENT"}, dir.Path.string(), env);
+  EXPECT_EQ(silent.Status, c.Saved ? 0 : 1) << silent.Err;
+  EXPECT_EQ(std::filesystem::exists(dir / "MYSIG.TXT"), c.Saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintBound, testing::ValuesIn(PrintBoundCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
 // Under every address-space limit from far too little to enough, the program ends with the
 // whole new signature (status 0) or says it ran out of memory (status 1) and leaves the old
 // one; it is never killed by a signal.
