@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <tuple>
 #include <vector>
+
+#include "win/FileIo.h"
 
 namespace {
 
@@ -73,6 +76,23 @@ int TCacheDirectory::OpenOwnFile(const std::string& name) const {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return fd;
   ::close(fd);
   return -1;
+}
+
+bool TCacheDirectory::ReplaceOwnFile(const std::string& name, std::string_view bytes) const {
+  if (Fd_ < 0) return false;
+  // One temporary per process: a run killed before its rename leaves one, which the same
+  // process number takes over later.
+  const std::string temporary = "." + name + "." + std::to_string(::getpid());
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(Fd_, temporary.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlinkat(Fd_, temporary.c_str(), 0) == 0)
+    fd = ::openat(Fd_, temporary.c_str(), flags, 0600);
+  if (fd < 0) return false;
+  const bool written = WriteFull(fd, bytes);
+  const bool closed = ::close(fd) == 0 || errno == EINTR;
+  if (written && closed && ::renameat(Fd_, temporary.c_str(), Fd_, name.c_str()) == 0) return true;
+  ::unlinkat(Fd_, temporary.c_str(), 0);
+  return false;
 }
 
 // Indexes are named by a device and an inode, not by a path, so those of files long gone would

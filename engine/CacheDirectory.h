@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // ZUB's directory under the base directory that `variable` names (XDG_CACHE_HOME,
 // XDG_STATE_HOME), else under $HOME/`fallback` (".cache", ".local/state"); a relative value is
@@ -27,6 +28,11 @@ public:
   // Opens the file `name` in it for reading when it is a regular file of the user's own, no
   // link followed; -1 otherwise.
   int OpenOwnFile(const std::string& name) const;
+  // Replaces the file `name` in it with `bytes`, whole or not at all: written to a temporary
+  // of the user's own (mode 0600) beside it and renamed over it. Nothing is synced, nor are
+  // marks, ACLs or locks taken: the directory is ours alone, and a file lost in a crash costs
+  // only what it held. False when it could not be written (the old file then stands).
+  bool ReplaceOwnFile(const std::string& name, std::string_view bytes) const;
   // Removes the least recently used of its indexes ("*.idx" files) until those left hold at
   // most `bytes` together; `keep` (the one just written) stays whatever its size.
   void Trim(std::int64_t bytes, const std::string& keep) const;

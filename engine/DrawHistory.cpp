@@ -16,7 +16,6 @@
 #include "engine/CacheDirectory.h"
 #include "engine/WordChecksum.h"
 #include "win/FileIo.h"
-#include "win/ReplaceFile.h"
 
 namespace {
 
@@ -99,14 +98,10 @@ std::vector<std::int64_t> TDrawHistory::Last(std::size_t count) const {
 void TDrawHistory::Add(std::int64_t record) {
   Records.push_back(record);
   if (Records.size() > MaxRecords) Records.erase(Records.begin());
-  const TCacheDirectory dir(DrawHistoryDirectory(), true);
-  TReplaceFile file;
-  if (dir.Fd() < 0 || !file.OpenAt(dir.Fd(), HistoryName(Stamp))) return;
   const THeader h = HeaderFor(Stamp, Records.size());
   std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
   bytes.append(reinterpret_cast<const char*>(Records.data()), 8 * Records.size());
   const std::uint64_t check = CheckOf(bytes);
   bytes.append(reinterpret_cast<const char*>(&check), 8);
-  file.Write(bytes);
-  file.Commit();
+  TCacheDirectory(DrawHistoryDirectory(), true).ReplaceOwnFile(HistoryName(Stamp), bytes);
 }

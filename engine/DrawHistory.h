@@ -31,7 +31,8 @@ public:
   bool Holds(std::int64_t record, std::size_t count) const;
   // The last `count` records drawn, in ascending order and without repeats.
   std::vector<std::int64_t> Last(std::size_t count) const;
-  // Adds the record drawn now and writes the history whole (through the replace path).
+  // Adds the record drawn now and replaces the history file whole (TCacheDirectory::
+  // ReplaceOwnFile: a crash may lose this draw's entry, and nothing else).
   void Add(std::int64_t record);
 
 private:
