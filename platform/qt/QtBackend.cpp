@@ -10,6 +10,7 @@
 #include "qt/QtSurface.h"
 #include "qt/QtText.h"
 #include "qt/QtTextView.h"
+#include "win/FileIo.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -125,7 +126,8 @@ public:
     std::string text;
     char buf[512];
     ssize_t n;
-    while (text.size() < 4096 && (n = ::read(Read, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    // The pipe does not block: an empty one ends the reading.
+    while (text.size() < 4096 && (n = ReadSome(Read, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
     ::close(Read);
     for (char& c : text)
       if (c == '\n' || c == '\r') c = ' ';
