@@ -126,16 +126,17 @@ HWY_INLINE V Utf8Faults(D d, V in, V p1, V p2, V p3, V firstHigh, V firstLow, V 
 
 // Percent separators among the piece starts `starts` (PercentMarks after a line feed) of the
 // vector at p: the mark's line ends right after it; a closing when the piece before is none.
-HWY_INLINE void CountPercents(D d, const std::uint8_t* p, M starts, std::int64_t& percents, std::int64_t& closings) {
+// Counted per lane, without a branch: a "%" start is as likely as not in a vector of "%"
+// records, so no guess about it would hold.
+HWY_INLINE void CountPercents(D d, const std::uint8_t* p, M starts, V& percents, V& closings) {
   const V lf = hn::Set(d, Lf), cr = hn::Set(d, Cr), pct = hn::Set(d, Percent);
   const V n1 = hn::LoadU(d, p + 1), n2 = hn::LoadU(d, p + 2);
   const M sep = hn::And(starts, hn::Or(hn::Eq(n1, lf), hn::And(hn::Eq(n1, cr), hn::Eq(n2, lf))));
-  if (hn::AllFalse(d, sep)) return;
   const V p2 = hn::LoadU(d, p - 2), p3 = hn::LoadU(d, p - 3), p4 = hn::LoadU(d, p - 4);
   const M previous = hn::Or(hn::And(hn::Eq(p2, pct), hn::Eq(p3, lf)),
                             hn::And(hn::And(hn::Eq(p2, cr), hn::Eq(p3, pct)), hn::Eq(p4, lf)));
-  percents += static_cast<std::int64_t>(hn::CountTrue(d, sep));
-  closings += static_cast<std::int64_t>(hn::CountTrue(d, hn::AndNot(previous, sep)));
+  percents = hn::Sub(percents, hn::VecFromMask(d, sep));
+  closings = hn::Sub(closings, hn::VecFromMask(d, hn::AndNot(previous, sep)));
 }
 
 // The sum of a vector's byte lanes.
@@ -166,7 +167,8 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
   const V firstHigh = hn::LoadDup128(d, FirstHigh), firstLow = hn::LoadDup128(d, FirstLow),
           secondHigh = hn::LoadDup128(d, SecondHigh);
   V raw = hn::Zero(d), faults = hn::Zero(d), high = hn::Zero(d);
-  V tildeCounts = hn::Zero(d);  // per lane, of the last `counted` chunks
+  // Per lane, of the last `counted` chunks.
+  V tildeCounts = hn::Zero(d), percentCounts = hn::Zero(d), closingCounts = hn::Zero(d);
   unsigned counted = 0;
   std::int64_t tildes = 0, percents = 0, closings = 0, remaining = limit;
   unsigned run = 0;           // chunks in a row without a line feed
@@ -228,7 +230,7 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
         if (count >= remaining) {
           const std::size_t at = NthTrue(d, tildeStarts, remaining);
           percentStarts = hn::And(percentStarts, hn::FirstN(d, at));
-          if (!hn::AllFalse(d, percentStarts)) CountPercents(d, pp + k, percentStarts, percents, closings);
+          CountPercents(d, pp + k, percentStarts, percentCounts, closingCounts);
           found.Stop = static_cast<std::ptrdiff_t>(off + k + at);
           tildes += remaining;
           break;
@@ -238,12 +240,14 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
       } else {
         tildeCounts = hn::Sub(tildeCounts, hn::VecFromMask(d, tildeStarts));
       }
-      if (!hn::AllFalse(d, percentStarts)) CountPercents(d, pp + k, percentStarts, percents, closings);
+      CountPercents(d, pp + k, percentStarts, percentCounts, closingCounts);
     }
     if (Limited && found.Stop >= 0) break;
-    if (!Limited && ++counted == 255 / (Chunk / lanes)) {  // before a lane's count can wrap
+    if (Pieces && ++counted == 255 / (Chunk / lanes)) {  // before a lane's count can wrap
       tildes += SumOfLanes(tildeCounts);
-      tildeCounts = hn::Zero(d);
+      percents += SumOfLanes(percentCounts);
+      closings += SumOfLanes(closingCounts);
+      tildeCounts = percentCounts = closingCounts = hn::Zero(d);
       counted = 0;
     }
     if (!hn::AllFalse(d, hn::MaskFromVec(lfs))) {
@@ -252,7 +256,9 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
       measured = MeasureLine(s, n, off + Chunk - 3 * Chunk, line0, found);
     }
   }
-  if (!Limited) tildes += SumOfLanes(tildeCounts);
+  tildes += SumOfLanes(tildeCounts);
+  percents += SumOfLanes(percentCounts);
+  closings += SumOfLanes(closingCounts);
   found.Tildes = tildes;
   found.Percents = percents;
   found.Closings = closings;
