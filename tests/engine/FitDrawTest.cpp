@@ -271,6 +271,16 @@ TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
     EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
     EXPECT_TRUE(QuoteLines);
   }
+  // A link put under the history's name is replaced by the user's own file, never followed:
+  // the file it names is left as it was, and the history is kept again.
+  WriteBytes(Dir / "elsewhere", "not a history");
+  fs::remove(histories[0]);
+  fs::create_symlink(Dir / "elsewhere", histories[0]);
+  Load(8);
+  EXPECT_EQ(ReadBytes(Dir / "elsewhere"), "not a history");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(histories[0])));
+  EXPECT_EQ(fs::status(histories[0]).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "state"), fs::directory_iterator()), 1) << "no temporary left";
   // A history directory open to others, or one that is no directory, is not used.
   fs::permissions(Dir / "state", fs::perms::others_write, fs::perm_options::add);
   Load(7);
