@@ -49,19 +49,25 @@ void TPreviewRows::Draw(TDC& dc) const {
 }
 
 // The layout's rows from `top`: all of them made and handed over, unless the surface measures
-// by columns; then those from the mark before the first row in sight to the mark after the
-// last, and the rest told in bulk on either side.
+// by columns or by a key; then those from the mark before the first row in sight to the mark
+// after the last, and the rest told in bulk on either side.
 void TPreviewRows::DrawLayout(TDC& dc, int top, int pitch, int height) const {
-  if (height < 0 || pitch <= 0 || !dc.MeasuresByColumns()) return DrawMade(dc, top, pitch, 0, Rows);
+  if (height < 0 || pitch <= 0) return DrawMade(dc, top, pitch, 0, Rows);
+  const bool byColumns = dc.MeasuresByColumns();
+  if (!byColumns) {
+    const std::uint64_t key = dc.MeasureKey();
+    if (key == 0) return DrawMade(dc, top, pitch, 0, Rows);
+    if (key != MeasuredKey) Measure(dc, key);
+  }
   const TDC::TRowRange seen = dc.RowsInClip(top, pitch, height, Rows);
   long from = 0, to = 0;
   if (seen.First < seen.End) {
     from = seen.First / RowsPerMark * RowsPerMark;
     to = std::min(Rows, (seen.End + RowsPerMark - 1) / RowsPerMark * RowsPerMark);
   }
-  Skip(dc, top, pitch, 0, from);
+  Skip(dc, top, pitch, 0, from, byColumns);
   DrawMade(dc, top, pitch, from, to);
-  Skip(dc, top, pitch, to, Rows);
+  Skip(dc, top, pitch, to, Rows, byColumns);
 }
 
 void TPreviewRows::DrawMade(TDC& dc, int top, int pitch, long from, long to) const {
@@ -75,11 +81,25 @@ void TPreviewRows::DrawMade(TDC& dc, int top, int pitch, long from, long to) con
                      });
 }
 
-void TPreviewRows::Skip(TDC& dc, int top, int pitch, long from, long to) const {
+void TPreviewRows::Skip(TDC& dc, int top, int pitch, long from, long to, bool byColumns) const {
   if (from >= to) return;
-  int widest = 0;
+  int widest = 0, width = 0;
   const auto first = Marks.begin() + from / RowsPerMark;
   const auto last = Marks.begin() + (to + RowsPerMark - 1) / RowsPerMark;
-  for (auto mark = first; mark != last; ++mark) widest = std::max(widest, mark->Widest);
-  dc.SkipRows({PreviewMargin, top + static_cast<int>(from) * pitch, pitch, to - from, widest});
+  for (auto mark = first; mark != last; ++mark) {
+    widest = std::max(widest, mark->Widest);
+    width = std::max(width, mark->Width);
+  }
+  dc.SkipRows({PreviewMargin, top + static_cast<int>(from) * pitch, pitch, to - from, widest, byColumns ? -1 : width});
+}
+
+void TPreviewRows::Measure(TDC& dc, std::uint64_t key) const {
+  long row = 0;
+  for (const TMark& mark : Marks) mark.Width = 0;
+  WalkSignatureLines(Shown, Made.Box, {}, [&](std::string_view line, const TLayoutPlace&) {
+    const TMark& mark = Marks[static_cast<std::size_t>(row / RowsPerMark)];
+    mark.Width = std::max(mark.Width, dc.LineWidth(line));
+    return ++row < Rows;
+  });
+  MeasuredKey = key;
 }

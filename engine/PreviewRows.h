@@ -4,6 +4,7 @@
 // the layout again from with the widest row from there to the next mark; never the rows' text.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "engine/LineList.h"
@@ -28,7 +29,9 @@ public:
 
   // Draws the rows as ComposeSignature draws them. On a surface that MeasuresByColumns, only
   // the layout's rows from the mark before the clip rectangle to the mark after it are made
-  // and handed over; the others are told in bulk (SkipRows) by their widest columns.
+  // and handed over; the others are told in bulk (SkipRows) by their widest columns. On one
+  // with a MeasureKey the same, by their widest width, measured once (every row, the first
+  // time the rows are drawn with that key) and kept per mark.
   void Draw(TDC& dc) const;
 
   long LayoutRows() const { return Rows; }
@@ -49,6 +52,7 @@ private:
   struct TMark {
     TLayoutPlace Place;
     int Widest = 0;  // of the rows from this mark to the next
+    mutable int Width = 0;  // their widest width as measured with MeasuredKey
   };
 
   void DrawLayout(TDC& dc, int top, int pitch, int height) const;
@@ -56,11 +60,14 @@ private:
   // RowsPerMark).
   void DrawMade(TDC& dc, int top, int pitch, long from, long to) const;
   // Tells rows [from, to) in bulk; `from` is a multiple of RowsPerMark, `to` one or the end.
-  void Skip(TDC& dc, int top, int pitch, long from, long to) const;
+  void Skip(TDC& dc, int top, int pitch, long from, long to, bool byColumns) const;
+  // Measures every row on `dc` into the marks' Width, for MeasureKey `key`.
+  void Measure(TDC& dc, std::uint64_t key) const;
 
   TMadeFrom Made;
   TShownLines Shown;
   long Rows = 0;
   int WidestColumns = 0;
   std::deque<TMark> Marks;  // grows without copying what it holds
+  mutable std::uint64_t MeasuredKey = 0;  // the MeasureKey the marks' Width hold for; 0: none
 };

@@ -5,6 +5,9 @@
 #include "owl/OwlTypes.h"
 #include "win/WinTypes.h"
 
+#include <cstdint>
+#include <string_view>
+
 class TFont;
 
 class TDC {
@@ -26,13 +29,27 @@ public:
   // Whether a line outside the clip rectangle is measured by the display columns it comes with
   // alone (a fixed-pitch font): rows that are not drawn may then be told in bulk (SkipRows).
   virtual bool MeasuresByColumns() { return false; }
+  // Whether a line outside the clip rectangle is measured by the face and the code page alone
+  // (a face that is not of fixed pitch): a key for the two, equal for surfaces that measure a
+  // line alike, so that widths found on one paint hold for the next; 0 when the surface cannot
+  // tell (it measures by columns, or takes every row as it comes).
+  virtual std::uint64_t MeasureKey() { return 0; }
+  // The width a line outside the clip rectangle takes on a surface with a MeasureKey, as
+  // TextOut counts it in its drawing.
+  virtual int LineWidth(std::string_view text) {
+    (void)text;
+    return 0;
+  }
   // Rows that stand outside the clip rectangle, told together instead of one by one: `Count`
-  // rows from (X, Top), `Pitch` apart, the widest of them `Columns` columns wide. A surface that
-  // MeasuresByColumns counts them in its drawing as if each had been measured.
+  // rows from (X, Top), `Pitch` apart, the widest of them `Columns` columns wide, or (measured
+  // on a surface of the same MeasureKey) `Width` wide. A surface that MeasuresByColumns, or
+  // has a MeasureKey and is given a Width, counts them in its drawing as if each had been
+  // measured.
   struct TSkippedRows {
     int X = 0, Top = 0, Pitch = 0;
     long Count = 0;
     int Columns = 0;
+    int Width = -1;  // -1: not measured
   };
   virtual void SkipRows(const TSkippedRows& rows) { (void)rows; }
   // The code page of the text TextOut draws: CP_ACP (Windows-1252, the default) or CP_UTF8.

@@ -206,14 +206,24 @@ bool TQtDC::Out(int x, int y, std::string_view text, int columns) {
   return true;
 }
 
+// A face that is not of fixed pitch measures a line outside the clip by its characters'
+// advances (MeasuredWidth): the face's description and the code page say what they are.
+std::uint64_t TQtDC::MeasureKey() {
+  if (Facts().Fixed) return 0;
+  const std::uint64_t face = qHash(Painter.font().key());
+  return (face << 1 | 1) ^ (std::uint64_t{GetTextCodePage()} << 32);
+}
+
 // Rows not handed over take the room they would take measured one by one: each its cells from
-// its columns (a fixed-pitch face), a row without text its height alone.
+// its columns (a fixed-pitch face) or the width measured before on the same face, a row
+// without text its height alone.
 void TQtDC::SkipRows(const TSkippedRows& rows) {
-  if (rows.Count <= 0 || !MeasuresByColumns()) return;
+  const bool byColumns = MeasuresByColumns();
+  if (rows.Count <= 0 || (!byColumns && rows.Width < 0)) return;
   NoteRow(rows.X, rows.Top);
   if (rows.Count > 1) NoteRow(rows.X, rows.Top + rows.Pitch);
   const int height = static_cast<int>(rows.Count - 1) * rows.Pitch + Facts().Height;
-  Extent |= QRect(rows.X, rows.Top, MeasuredWidth({}, rows.Columns), height);
+  Extent |= QRect(rows.X, rows.Top, byColumns ? MeasuredWidth({}, rows.Columns) : rows.Width, height);
 }
 
 void TQtDC::SelectObject(const TFont& font) {

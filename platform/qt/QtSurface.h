@@ -20,6 +20,8 @@ public:
   bool TextOut(int x, int y, const char* str, int count = -1) override;
   bool TextOutColumns(int x, int y, const char* str, int count, int columns) override;
   bool MeasuresByColumns() override { return Facts().Fixed; }
+  std::uint64_t MeasureKey() override;
+  int LineWidth(std::string_view text) override { return MeasuredWidth(text); }
   void SkipRows(const TSkippedRows& rows) override;
   void SelectObject(const TFont& font) override;
   int GetTextFace(int count, char* facename) const override;
@@ -74,6 +76,8 @@ public:
     return Surface->TextOutColumns(x, y, str, count, columns);
   }
   bool MeasuresByColumns() override { return Surface->MeasuresByColumns(); }
+  std::uint64_t MeasureKey() override { return Surface->MeasureKey(); }
+  int LineWidth(std::string_view text) override { return Surface->LineWidth(text); }
   void SkipRows(const TSkippedRows& rows) override { Surface->SkipRows(rows); }
   void SelectObject(const TFont& font) override { Surface->SelectObject(font); }
   int GetTextFace(int count, char* facename) const override {

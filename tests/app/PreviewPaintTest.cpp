@@ -34,9 +34,11 @@ QScrollArea* ClientView(TZUBWindow& w) {
   return frame ? qobject_cast<QScrollArea*>(frame->centralWidget()) : nullptr;
 }
 
-// A quote of one record of many lines, in a fixed-pitch preview font.
-void WriteLongQuote(const TProgramDir& dir, const std::string& line, int boxType = BoxPlusMinus) {
-  dir.WriteSettings(boxType, 1, "FontName=Liberation Mono\r\nFontSize=-13\r\n");
+// A quote of one record of many lines, in a preview font of fixed pitch unless another face
+// is named.
+void WriteLongQuote(const TProgramDir& dir, const std::string& line, int boxType = BoxPlusMinus,
+                    const std::string& face = "Liberation Mono") {
+  dir.WriteSettings(boxType, 1, "FontName=" + face + "\r\nFontSize=-13\r\n");
   std::string quote;
   for (int i = 0; i < QuoteLinesWritten; ++i) quote += line + " " + std::to_string(i) + "\n";
   dir.Write("ZUBADR.TXT", "Elm Rd.\nBonn\n");
@@ -63,6 +65,7 @@ std::vector<std::string> Painted(TZUBWindow& w) {
 struct TTextCase {
   const char* Name;
   const char* Line;
+  const char* Face;
 };
 void PrintTo(const TTextCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -70,10 +73,10 @@ class PreviewPageDown : public testing::TestWithParam<TTextCase> {};
 
 // The first paint measures every line once; each Page Down then measures the lines near the
 // view, and the view shows what painting the whole client area puts there, the scrollable
-// size included.
+// size included: on a fixed-pitch face and on a proportional one alike.
 TEST_P(PreviewPageDown, MeasuresTheLinesInSightAndShowsWhatAWholePaintShows) {
   TProgramDir dir;
-  WriteLongQuote(dir, GetParam().Line);
+  WriteLongQuote(dir, GetParam().Line, BoxPlusMinus, GetParam().Face);
   EXPECT_EQ(RunZub(RunInteractive,
                    [&](TZUBWindow& w) {
                      CloseAfter closer{w};
@@ -103,7 +106,13 @@ TEST_P(PreviewPageDown, MeasuresTheLinesInSightAndShowsWhatAWholePaintShows) {
                      const QPoint at(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
                      const QImage whole = GrabClientImage(w);
                      ProcessPendingEvents();
-                     EXPECT_EQ(view->widget()->minimumSize(), scrollable);
+                     // A face that is not of fixed pitch measures the lines out of sight by
+                     // their characters' advances, without shaping them: the width may then
+                     // grow by what shaping the whole adds, never the height.
+                     if (std::string(GetParam().Face) == "Liberation Mono")
+                       EXPECT_EQ(view->widget()->minimumSize(), scrollable);
+                     else
+                       EXPECT_EQ(view->widget()->minimumSize().height(), scrollable.height());
                      ASSERT_FALSE(whole.isNull());
                      EXPECT_TRUE(seen.convertToFormat(QImage::Format_RGB32) ==
                                  whole.copy(QRect(at, seen.size())).convertToFormat(QImage::Format_RGB32))
@@ -113,8 +122,10 @@ TEST_P(PreviewPageDown, MeasuresTheLinesInSightAndShowsWhatAWholePaintShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PreviewPageDown,
-                         testing::Values(TTextCase{"Ascii", "Well begun is half done, and the rest is patience."},
-                                         TTextCase{"Utf8", "naïve café — “quotes” Zoë 日本語のテキスト ok"}),
+                         testing::Values(TTextCase{"Ascii", "Well begun is half done, and the rest is patience.", "Liberation Mono"},
+                                         TTextCase{"Utf8", "naïve café — “quotes” Zoë 日本語のテキスト ok", "Liberation Mono"},
+                                         TTextCase{"ProportionalAscii", "Well begun is half done, and the rest is patience.", "DejaVu Sans"},
+                                         TTextCase{"ProportionalUtf8", "naïve café — “quotes” Zoë 日本語のテキスト ok", "DejaVu Sans"}),
                          [](const testing::TestParamInfo<TTextCase>& p) { return std::string(p.param.Name); });
 
 // A paint after a change of layout, wrapping, leading line or data shows the signature as it
