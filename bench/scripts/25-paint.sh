@@ -1,7 +1,9 @@
 #!/bin/sh
 # The preview's paints on a real X server (Xvfb): one Page Down on a 1 MB quote, in ASCII and
 # in UTF-8 (targets: at most 16 ms), and the first paint of a 4 MiB address file with a 4 MiB
-# quote (target: at most 0.5 s from the start). Each Page Down's figure is the time its paints
+# quote (target: at most 0.5 s from the start), and Page Down on 4 MiB + 4 MiB in the
+# fixed-pitch default and in a proportional face (DejaVu Sans; target: worst key at most
+# 16 ms). Each Page Down's figure is the time its paints
 # took inside the program (ZUB_PAINT_FD); the time from the key to their end is given beside it.
 #   bench/scripts/25-paint.sh BUILD
 set -eu
@@ -41,6 +43,10 @@ setup "$DATA/ascii" 0 "$MB" "$ASCII_LINE"
 setup "$DATA/utf8" 0 "$MB" "$UTF8_LINE"
 setup "$DATA/large" "$MIB4" "$MIB4" "$ASCII_LINE"
 setup "$DATA/large-utf8" "$MIB4" "$MIB4" "$UTF8_LINE"
+mkdir -p "$DATA/large-utf8-proportional"
+cp "$DATA/large-utf8/ZUBADR.TXT" "$DATA/large-utf8/ZUBDATA.TXT" "$DATA/large-utf8-proportional/"
+sed 's/^\[Window\]/FontName=DejaVu Sans\r\nFontSize=-13\r\n[Window]/' "$DATA/large-utf8/ZUB.INI" \
+  >"$DATA/large-utf8-proportional/ZUB.INI"
 
 RUNTIME="$DATA/xdg-runtime"
 mkdir -p "$RUNTIME" && chmod 700 "$RUNTIME"
@@ -61,3 +67,6 @@ run "1 MB quote, UTF-8" "$DATA/utf8" "$KEYS"
 echo "== paint: first paint of 4 MiB + 4 MiB (target: first_paint_ms <= 500) =="
 run "4 MiB address + 4 MiB quote, ASCII" "$DATA/large" 3
 run "4 MiB address + 4 MiB quote, UTF-8" "$DATA/large-utf8" 3
+echo "== paint: Page Down on 4 MiB + 4 MiB UTF-8, $KEYS keys (target: worst key's paint <= 16 ms) =="
+run "fixed-pitch default" "$DATA/large-utf8" "$KEYS"
+run "proportional face (DejaVu Sans)" "$DATA/large-utf8-proportional" "$KEYS"
