@@ -87,11 +87,12 @@ const TMessageCase MessageCases[] = {
                                  "SigFile=gone/MYSIG.TXT\r\nBoxType=101\r\nLeadingNL=0\r\n");
      },
      "zub: gone/MYSIG.TXT\nzub: Cant write to output file!\nzub: gone/MYSIG.TXT: No such file or directory\n", false},
-    // One line of 200 columns beside 163,000 empty ones frames to 34 MB.
+    // One line of 200 columns beside 164,000 empty ones frames to 33.8 MB, and PRINT's LF
+    // line ends to 33.6 MB: over 32 MiB either way.
     {"SignatureOver32MiB",
      [](const TTempDir& d) {
        WriteBytes(d / "ZUBADR.TXT", std::string(200, 'w') + "\n");
-       WriteBytes(d / "ZUBDATA.TXT", "q\n" + std::string(163000, '\n'));
+       WriteBytes(d / "ZUBDATA.TXT", "q\n" + std::string(164000, '\n'));
      },
      "zub: MYSIG.TXT\nzub: Signature too large (more than 32 MiB)\n", true, false,
      "zub: Signature too large (more than 32 MiB)\n"},
