@@ -118,25 +118,51 @@ TEST(OpenFilesFolder, HandsTheDirectoryToTheOpenerAsOneArgument) {
   EXPECT_EQ(opener.Arguments(), odd.string() + "\n");
 }
 
-TEST(OpenFilesFolder, WithoutAnOpenerABoxNamesTheDirectory) {
-  TProgramDir dir;
-  dir.WriteSettings();
-  dir.WriteData();
-  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir / "no-such-bin").c_str(), 1);
-  ModalScript script;
-  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
-    EXPECT_EQ(m.Text, FilesDirectoryText() + "\n\nxdg-open: not installed");
-    EXPECT_EQ(m.Flags, static_cast<UINT>(MB_OK));
-  }).PressOk();
-  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
-              w.SendCommand(CM_OPENFOLDER);
-              w.CloseWindow(0);
-            }),
-            0);
-  setenv("PATH", saved.c_str(), 1);
-  EXPECT_TRUE(script.Finished());
-  EXPECT_NE(FilesDirectoryText().find(std::string(StartupDirectory.Path)), std::string::npos);
+// An opener that cannot be started, or that ends with a failure (xdg-open on a bare window
+// manager has no program for directories and ends with status 3), gets a box naming the
+// directory, with the reason; one still running when the wait ends has opened a file manager
+// and waits for it: no box, and the window goes on.
+TEST(OpenFilesFolder, AnOpenerThatFailsGetsABoxNamingTheDirectory) {
+  const struct {
+    const char* Name;
+    const char* Script;  // the stand-in on PATH; null: none there
+    const char* Reason;  // null: no box
+  } cases[] = {
+      {"still running", "#!/bin/sh\nexec /bin/sleep 3\n", nullptr},
+      {"not installed", nullptr, "xdg-open: not installed"},
+      {"no method", "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n",
+       "xdg-open: ended with status 3 (no program to open a directory with was found)"},
+      {"killed", "#!/bin/sh\nkill -9 $$\n", "xdg-open: ended with status 137 (ended by a signal)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProgramDir dir;
+    dir.WriteSettings();
+    dir.WriteData();
+    const std::filesystem::path bin = dir.Path / "bin";
+    std::filesystem::create_directories(bin);
+    if (c.Script) {
+      WriteBytes(bin / "xdg-open", c.Script);
+      std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    ModalScript script;
+    if (c.Reason)
+      script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+        EXPECT_EQ(m.Text, FilesDirectoryText() + "\n\n" + c.Reason);
+        EXPECT_EQ(m.Title, "ZUB Files");
+        EXPECT_EQ(m.Flags, static_cast<UINT>(MB_OK));
+      }).PressOk();
+    EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+                w.SendCommand(CM_OPENFOLDER);
+                w.CloseWindow(0);
+              }),
+              0);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(FilesDirectoryText().find(std::string(StartupDirectory.Path)), std::string::npos);
+  }
 }
 
 }  // namespace
