@@ -305,6 +305,9 @@ std::string ShownFileName(const std::string& name) {
 }
 
 std::string RecordLine(const TQuoteRecord& window) {
+  // No record was read (the quote file is missing, unreadable or gave no lines, or the
+  // start-up stopped before it): there is no number to name.
+  if (!QuoteLines || window.RecordCount <= 0) return NoQuoteRecordLine;
   const std::string fitting = window.Fitting >= 0 && !window.NoneFits ? " (" + std::to_string(window.Fitting) + " fit)" : "";
   const std::string member = window.Member.empty() ? "" : " in " + ShownFileName(window.Member);
   return "    < ... selected record " + std::to_string(window.RecordIndex + 1) + " from " +

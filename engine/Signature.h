@@ -54,7 +54,8 @@ std::vector<std::string> SignatureLines(LineList address, LineList quote, int bo
 
 // The preview's closing line naming the chosen record, how many records fit the limits when
 // MaxLines or MaxColumns is set, and, with a directory as QuoteData, the file it came from;
-// never written to the file.
+// never written to the file. Without a quote read, it says so instead.
+inline constexpr const char* NoQuoteRecordLine = "    < ... no quote read ... >";
 std::string RecordLine(const TQuoteRecord& window);
 // A file name's bytes in the signature's text, as the record line and the AUTO report show it:
 // a name that is no UTF-8 taken for Windows-1252, and control characters as "?", so that no

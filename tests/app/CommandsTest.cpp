@@ -457,6 +457,15 @@ TEST_P(SaveWithoutData, WritesNothingAndShowsTheStartupMessageAgain) {
               ASSERT_TRUE(w.PaintNow());
               EXPECT_EQ(SaveRequested, 0);
               EXPECT_EQ(dir.Read("MYSIG.TXT"), "a whole old signature\r\n");
+              // The record line, as shown and as a screen reader reads it, counts no records
+              // where no quote was read.
+              std::string last;
+              UINT codePage = 0;
+              w.ReadableLines(codePage, [&](std::string_view line) { last = line; });
+              if (QuoteLines)
+                EXPECT_EQ(last.rfind("    < ... selected record ", 0), 0u) << last;
+              else
+                EXPECT_EQ(last, NoQuoteRecordLine);
               auto* frame = static_cast<QMainWindow*>(w.GetNativeWidget());
               EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Signature file not written: " + c.Status);
               // The message loop shows the box next, and its step closes the window.

@@ -217,16 +217,22 @@ TEST_F(Signature, MarkerAndRecordLineRows) {
   }
 }
 
+// With no quote read (none loaded yet, a file that could not be read since) the line names no
+// record and no count: never "selected record 1 from 0".
 TEST_F(Signature, RecordLineNamesRecordOneBasedInDecimal) {
   const struct {
     std::int64_t Index, Count;
     const char* Text;
+    bool Quote = true;
   } cases[] = {
       {0, 5, "    < ... selected record 1 from 5 ... >"},
       {32767, 40000, "    < ... selected record 32768 from 40000 ... >"},
       {4999999999, 5000000000, "    < ... selected record 5000000000 from 5000000000 ... >"},
+      {0, 0, "    < ... no quote read ... >"},
+      {2, 5, "    < ... no quote read ... >", false},
   };
   for (const auto& c : cases) {
+    Use({"Elm Rd."}, c.Quote ? std::vector<std::string>{"Good day"} : std::vector<std::string>{});
     TQuoteRecord window;
     window.RecordIndex = c.Index;
     window.RecordCount = c.Count;
