@@ -62,20 +62,14 @@ demo: configure
 install:
 	@scripts/bootstrap build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF $(CMAKE_ARGS) >/dev/null
+	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF -DZUB_DEBIAN_PACKAGE=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	@scripts/install-files install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-# Removes what `make install` put, file by file as CMake's install_manifest.txt lists it (with
-# the same DESTDIR), and then the directories of ZUB's own it leaves empty; nothing else.
+# Removes what `make install` put at this PREFIX and DESTDIR, file by file as that install
+# listed it, and then the directories it made there that are left empty; nothing else.
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: no $(BUILD)/install_manifest.txt (nothing was installed from $(BUILD))"; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do \
-	  if [ -e "$(DESTDIR)$$f" ] || [ -L "$(DESTDIR)$$f" ]; then rm -f -- "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; fi; \
-	done <$(BUILD)/install_manifest.txt
-	@for d in lib/zub lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo none)/zub share/zub/examples share/zub share/doc/zub share/doc/zub-gui; do \
-	  rmdir -- "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
-	done
+	@scripts/install-files uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
 # Debian packages build/zub_*.deb and build/zub-gui_*.deb, from a build tree of their own
 # (BUILD/package): installed under /usr, with Debian's hardening flags, and with no path of
@@ -85,7 +79,7 @@ PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all
 package:
 	@scripts/bootstrap package
 	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF \
+	  -DZUB_TESTS=OFF -DZUB_BENCH=OFF -DZUB_BACKEND_IN_BUILD_TREE=OFF -DZUB_DEBIAN_PACKAGE=ON \
 	  -DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get CXXFLAGS) $$($(PKG_FLAGS) dpkg-buildflags --get CPPFLAGS) -ffile-prefix-map=$(abspath $(BUILD))=." \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)" >/dev/null
