@@ -19,6 +19,7 @@
 #include "owl/Application.h"
 #include "owl/ClientDC.h"
 #include "settings/ConfigDialog.h"
+#include "settings/FontStyle.h"
 #include "settings/SettingsFile.h"
 #include "win/FileReason.h"
 
@@ -194,16 +195,19 @@ void TZUBWindow::ShowMissingData(TMissingBlock block) {
   ShowFileFailure(*this, text, "ZUB Startup", DataPaths[entry], Loads[entry].Reason);
 }
 
-// Makes the display font from the stored face and height and fills the font dialog's record
+// Makes the display font from the stored face, height and style and fills the font dialog's record
 // from it, so the dialog opens on the font in use. Values that make no font at all (a
 // hand-edited "FontSize", say) leave the window without a display font, as a start-up that
 // stopped early does; the preview then uses the surface's own font.
 void TZUBWindow::MakeDisplayFont() {
   char face[64];
   const int height = LoadFontSettings(face);
+  // Regular unless a chosen font's style was kept with it.
+  const TFontStyle style = LoadFontStyle();
   try {
-    DisplayFont = new TFont(face, height, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE, 0, 0, 0,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY);
+    DisplayFont = new TFont(face, height, 0, 0, 0, style.Weight, DEFAULT_PITCH | FF_DONTCARE, style.Italic,
+                            style.Underline, style.StrikeOut, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY);
   } catch (const TXGdi&) {
     MessageBox("Font Error", "", MB_OK);
     return;

@@ -19,6 +19,7 @@
 #include "owl/Dialog.h"
 #include "resources/ZubIds.h"
 #include "settings/ConfigDialog.h"
+#include "settings/FontStyle.h"
 #include "settings/SettingsFile.h"
 #include "win/FileReason.h"
 
@@ -53,7 +54,10 @@ void TZUBWindow::Paint(TDC& dc, bool, TRect& rect) {
       // The face the surface reports is the one actually made, which may be a substitute.
       char face[64] = "";
       dc.GetTextFace(sizeof face, face);
-      SaveFontSettings(face, FontData.LogFont.lfHeight);
+      // The style goes with them, so that the next start shows what the preview shows.
+      const LOGFONT& chosen = FontData.LogFont;
+      const TFontStyle style{chosen.lfWeight, chosen.lfItalic != 0, chosen.lfUnderline != 0, chosen.lfStrikeOut != 0};
+      SaveFontSettings(face, chosen.lfHeight, &style);
       FontChanged = 0;
     }
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/SharedState.h"
+#include "settings/FontStyle.h"
 #include "settings/TextSettings.h"
 #include "win/FileReason.h"
 #include "win/HostPath.h"
@@ -123,10 +124,11 @@ int LoadFontSettings(char* faceName) {
   return ReadSettingInt(FontSizeKey);
 }
 
-void SaveFontSettings(const char* faceName, int height) {
+void SaveFontSettings(const char* faceName, int height, const TFontStyle* style) {
   TSettingsWrites writes;
   writes.Text(FontNameKey, faceName);
   writes.Int(FontSizeKey, height);
+  if (style) writes.Text(FontStyleKey, FontStyleText(*style).c_str());
   writes.Write();
 }
 

@@ -90,8 +90,9 @@ std::vector<TRefusedPath> LoadSettings();
 
 // "FontName" into `faceName` (64 characters with the terminator); returns "FontSize".
 int LoadFontSettings(char* faceName);
-// "FontName" and "FontSize" written together.
-void SaveFontSettings(const char* faceName, int height);
+// "FontName" and "FontSize" written together, and "FontStyle" (its words) when given.
+struct TFontStyle;
+void SaveFontSettings(const char* faceName, int height, const TFontStyle* style = nullptr);
 
 // The main window's place (left and top of its frame) and size (of its inside), from section
 // "Window". A place or size that is not stored, or that is no size a window can have, is not

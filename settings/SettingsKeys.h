@@ -25,6 +25,8 @@ inline constexpr TSettingKey BoxTypeKey{"BoxType", nullptr, BoxPlusMinus, 0};
 inline constexpr TSettingKey LeadingNLKey{"LeadingNL", nullptr, 1, 0};
 inline constexpr TSettingKey FontNameKey{"FontName", "Courier", 0, 64};
 inline constexpr TSettingKey FontSizeKey{"FontSize", nullptr, 10, 0};
+// Beside them, the font's style in words ("Bold Italic"); regular when missing.
+inline constexpr TSettingKey FontStyleKey{"FontStyle", "", 0, 64};
 // The keys beyond these ("Charset", "LineEnds", "WrapWidth", …) are rows of the text settings'
 // table, settings/TextSettings.h.
 

@@ -27,6 +27,8 @@ TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
     EXPECT_EQ(m.Flags, 0x10141u);  // opens on the display font
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPointSize(18);
+    font.setBold(true);
+    font.setItalic(true);
     ChooseFont(m, font);
   });
   EXPECT_EQ(Interactive([&](TZUBWindow& w) {
@@ -42,7 +44,20 @@ TEST(PreviewFont, ChoiceIsWrittenAtTheNextPaint) {
               const std::string after = dir.Read("ZUB.INI");
               EXPECT_EQ(SettingLine(after, "FontSize"), "FontSize=-24");
               EXPECT_NE(SettingLine(after, "FontName").find("Liberation Mono"), std::string::npos) << after;
+              EXPECT_EQ(SettingLine(after, "FontStyle"), "FontStyle=Bold Italic");
               EXPECT_EQ(w.FontChanged, 0);
+              w.CloseWindow(0);
+            }),
+            0);
+  // The next start shows the font as the preview showed it, style included.
+  EXPECT_EQ(Interactive([&](TZUBWindow& w) {
+              ASSERT_NE(w.DisplayFont, nullptr);
+              const LOGFONT& lf = w.DisplayFont->GetLogFont();
+              EXPECT_STREQ(lf.lfFaceName, "Liberation Mono");
+              EXPECT_EQ(lf.lfHeight, -24);
+              EXPECT_EQ(lf.lfWeight, 700);
+              EXPECT_EQ(lf.lfItalic, 1);
+              EXPECT_EQ(lf.lfUnderline, 0);
               w.CloseWindow(0);
             }),
             0);

@@ -13,6 +13,7 @@
 
 #include "engine/LayoutCodes.h"
 #include "engine/SharedState.h"
+#include "settings/FontStyle.h"
 #include "settings/TextSettings.h"
 #include "tests/support/Confinement.h"
 #include "tests/support/TempDir.h"
@@ -276,6 +277,37 @@ TEST_F(SettingsFileTest, FontSettingsWriteAndReadBack) {
 
   SaveFontSettings("Liberation Mono", 16);
   EXPECT_EQ(ReadBytes(Ini()), "[Config]\r\nFontName=Liberation Mono\r\nFontSize=16\r\n");
+  EXPECT_EQ(LoadFontStyle(), TFontStyle{});  // no style kept: regular
+
+  // The style, in words, goes beside them and reads back as it was.
+  const TFontStyle boldItalic{700, true, false, false};
+  SaveFontSettings("Liberation Mono", 16, &boldItalic);
+  EXPECT_EQ(ReadBytes(Ini()), "[Config]\r\nFontName=Liberation Mono\r\nFontSize=16\r\nFontStyle=Bold Italic\r\n");
+  EXPECT_EQ(LoadFontStyle(), boldItalic);
+}
+
+// The style's words both ways: every weight by its nearest name, the effects in their order,
+// and hand-written words in any case, unknown ones passed over.
+TEST(FontStyle, WordsNameTheStyleBothWays) {
+  const struct {
+    TFontStyle Style;
+    const char* Text;
+  } cases[] = {
+      {{}, "Regular"},
+      {{700, false, false, false}, "Bold"},
+      {{400, true, false, false}, "Italic"},
+      {{300, true, true, true}, "Light Italic Underline StrikeOut"},
+      {{900, false, false, true}, "Black StrikeOut"},
+      {{100, false, false, false}, "Thin"},
+      {{600, false, true, false}, "SemiBold Underline"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FontStyleText(c.Style), c.Text);
+    EXPECT_EQ(FontStyleFromText(c.Text), c.Style) << c.Text;
+  }
+  EXPECT_EQ(FontStyleText({650, false, false, false}), "SemiBold");  // a weight between names: the nearer
+  EXPECT_EQ(FontStyleFromText("  bold   OBLIQUE wide"), (TFontStyle{700, true, false, false}));
+  EXPECT_EQ(FontStyleFromText(""), TFontStyle{});
 }
 
 TEST_F(SettingsFileTest, EveryKeyWrittenReadsBackIntoMemory) {
