@@ -39,7 +39,7 @@ int ChoiceWidth(const TTextSetting& row) {
 
 struct TBuilt {
   std::vector<TDialogItem> Items;
-  std::deque<std::string> Names;  // the choices' names for a screen reader, kept for the items
+  std::deque<std::string> Names;  // the choices' names and the rows' descriptions, kept for the items
   TDialogTemplate Template{};
   TResourceSet Set{};
 };
@@ -51,10 +51,13 @@ TBuilt Build() {
   int y = Margin, right = ControlX + EditWidth;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const TTextSetting& row = rows[r];
-    items.push_back({TDialogItemKind::LeftText, -1, row.Label, Margin, y + 2, LabelWidth, 8, Child | SS_LEFT | WS_GROUP});
+    // What the row does, on its label and every control of it.
+    const char* about = built.Names.emplace_back(TextSettingDescription(row)).c_str();
+    items.push_back({TDialogItemKind::LeftText, -1, row.Label, Margin, y + 2, LabelWidth, 8, Child | SS_LEFT | WS_GROUP,
+                     nullptr, about});
     if (row.Kind == TTextSetting::TKind::Number) {
       items.push_back({TDialogItemKind::Edit, TextSettingControl(r), "", ControlX, y, EditWidth, EditHeight,
-                       Child | WS_BORDER | WS_TABSTOP});
+                       Child | WS_BORDER | WS_TABSTOP, nullptr, about});
       y += EditHeight + RowGap;
       continue;
     }
@@ -65,7 +68,7 @@ TBuilt Build() {
     for (std::size_t c = 0; c < row.Choices.size(); ++c) {
       const std::string& name = built.Names.emplace_back(std::string(row.Label) + ": " + row.Choices[c].Label);
       items.push_back({TDialogItemKind::AutoRadioButton, TextSettingControl(r, c), row.Choices[c].Label, ControlX, y,
-                       width, ChoiceHeight, c == 0 ? Child | WS_GROUP : Child, name.c_str()});
+                       width, ChoiceHeight, c == 0 ? Child | WS_GROUP : Child, name.c_str(), about});
       y += ChoiceHeight;
     }
     y += RowGap;
@@ -80,6 +83,12 @@ TBuilt Build() {
 }
 
 }  // namespace
+
+std::string TextSettingDescription(const TTextSetting& row) {
+  std::string about = row.About;
+  if (row.Kind == TTextSetting::TKind::Number) about += "; from " + std::to_string(row.Min) + " to " + std::to_string(row.Max);
+  return about;
+}
 
 int TextSettingControl(std::size_t row, std::size_t choice) {
   return IDC_TEXTSETTINGS + static_cast<int>(row) * IDC_TEXTSETTINGSTEP + static_cast<int>(choice);

@@ -46,6 +46,9 @@ struct TDialogItem {
   // What a screen reader calls the control where its text alone does not tell it from another
   // (three buttons all "Browse"); null: its text, or for a field the text label before it.
   const char* AccessibleName = nullptr;
+  // What the control is for, in a sentence: its tooltip and its accessible description; null:
+  // none.
+  const char* Description = nullptr;
 };
 
 struct TDialogTemplate {

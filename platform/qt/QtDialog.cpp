@@ -99,6 +99,10 @@ TQtDialog::TQtDialog(TBackendHost& host, TDialog& dialog, const TDialogTemplate&
     }
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) waitingForBuddy = label;
     if (item.AccessibleName) widget->setAccessibleName(FromAnsi(item.AccessibleName));
+    if (item.Description) {
+      widget->setToolTip(FromAnsi(item.Description));
+      widget->setAccessibleDescription(FromAnsi(item.Description));
+    }
     widget->setProperty(ControlIdProperty, item.Id);
     if (item.Id != -1) {
       widget->setObjectName(QStringLiteral("ctl%1").arg(item.Id));

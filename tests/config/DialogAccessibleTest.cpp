@@ -5,6 +5,7 @@
 #include "engine/LayoutCodes.h"
 #include "resources/ZubIds.h"
 #include "settings/TextOptionsDialog.h"
+#include "settings/TextOptionsTemplate.h"
 #include "tests/config/ConfigFixture.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ struct TReadControl {
   bool Checked = false;
   std::string LabelledBy = "";  // the name of the label it is labelled by, "" for none
   std::string Shown = "";       // the text shown on a button or a label, "" when it is the name
+  std::string Description = ""; // what it is for, read as its description and shown as its tooltip
 
   bool operator==(const TReadControl&) const = default;
 };
@@ -29,7 +31,8 @@ struct TReadControl {
 void PrintTo(const TReadControl& c, std::ostream* os) {
   *os << "{role " << c.Role << ", \"" << c.Name << "\"" << (c.Checked ? ", checked" : "")
       << (c.LabelledBy.empty() ? "" : ", labelled by \"" + c.LabelledBy + "\"")
-      << (c.Shown.empty() ? "" : ", shows \"" + c.Shown + "\"") << "}";
+      << (c.Shown.empty() ? "" : ", shows \"" + c.Shown + "\"")
+      << (c.Description.empty() ? "" : ", described \"" + c.Description + "\"") << "}";
 }
 
 TReadControl Read(QAccessibleInterface& iface) {
@@ -41,6 +44,10 @@ TReadControl Read(QAccessibleInterface& iface) {
   if (auto* button = qobject_cast<QAbstractButton*>(iface.object())) shown = button->text();
   if (auto* label = qobject_cast<QLabel*>(iface.object())) shown = label->text();
   if (shown.toStdString() != read.Name) read.Shown = shown.toStdString();
+  read.Description = iface.text(QAccessible::Description).toStdString();
+  // The tooltip shows the same words; one that differs reads as its own description.
+  if (auto* widget = qobject_cast<QWidget*>(iface.object()); widget && widget->toolTip().toStdString() != read.Description)
+    read.Description += " | tooltip: " + widget->toolTip().toStdString();
   return read;
 }
 
@@ -88,7 +95,8 @@ TEST_F(TDialogAccessible, OptionsDialogReadsAsRadioButtonsAndNamedFields) {
 }
 
 // The Text options dialog by the same rules: each number's edit is labelled by its text, and
-// each choice says the row it belongs to, while showing its own text alone.
+// each choice says the row it belongs to, while showing its own text alone; every control of a
+// row is described by what the row does ("Most quote lines": 0 means no limit).
 TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
   std::vector<TReadControl> tree;
   ModalScript script;
@@ -103,14 +111,17 @@ TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
   using Q = QAccessible;
   std::vector<TReadControl> want;
   for (const TTextSetting& row : TextSettings()) {
-    want.push_back({Q::StaticText, row.Label});
+    // Each row explains itself on its label and its controls, a number with its range.
+    const std::string about = TextSettingDescription(row);
+    EXPECT_NE(about.find(row.About), std::string::npos);
+    want.push_back({Q::StaticText, row.Label, false, "", "", about});
     if (row.Kind == TTextSetting::TKind::Number) {
-      want.push_back({Q::EditableText, row.Label, false, row.Label});
+      want.push_back({Q::EditableText, row.Label, false, row.Label, "", about});
       continue;
     }
     for (std::size_t c = 0; c < row.Choices.size(); ++c)
       want.push_back({Q::RadioButton, std::string(row.Label) + ": " + row.Choices[c].Label,
-                      static_cast<int>(c) == row.Get(), "", row.Choices[c].Label});
+                      static_cast<int>(c) == row.Get(), "", row.Choices[c].Label, about});
   }
   want.push_back({Q::Button, "OK"});
   want.push_back({Q::Button, "Cancel"});
