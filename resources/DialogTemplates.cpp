@@ -35,7 +35,7 @@ constexpr TDialogItem OptItems[] = {
     {TDialogItemKind::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace", 151, 67, 51, 12, Child | WS_TABSTOP},
     // Added after the original controls, so that their tab order stays as it was.
     {TDialogItemKind::PushButton, IDC_TEXTOPTIONS, "Text options...", 148, 46, 50, 14, Child | WS_TABSTOP},
-    {TDialogItemKind::LeftText, IDC_FILESDIR, "", 8, 163, 192, 16, Child | SS_LEFT | WS_GROUP},
+    {TDialogItemKind::LeftText, IDC_FILESDIR, "", 8, 163, 192, 16, Child | SS_LEFT | SS_PATHELLIPSIS | WS_GROUP},
 };
 
 constexpr DWORD AboutStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;

@@ -22,6 +22,9 @@ constexpr DWORD ES_LEFT = 0x00000000;
 constexpr DWORD ES_AUTOHSCROLL = 0x00000080;
 constexpr DWORD SS_LEFT = 0x00000000;
 constexpr DWORD SS_CENTER = 0x00000001;
+// A static text on one line that, when it is too long for its place, is shortened in the middle
+// ("Files in /home/ada/…/zub"); its whole text stays its tooltip and what a screen reader reads.
+constexpr DWORD SS_PATHELLIPSIS = 0x00008000;
 
 // Button check states (GetCheck / SetCheck).
 constexpr UINT BF_UNCHECKED = 0;

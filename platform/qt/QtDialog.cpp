@@ -180,7 +180,8 @@ QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
     case TDialogItemKind::LeftText:
     case TDialogItemKind::CenterText: {
       auto* label = new QLabel(text, this);
-      label->setWordWrap(true);
+      label->setWordWrap((item.Style & SS_PATHELLIPSIS) == 0);
+      if (item.Style & SS_PATHELLIPSIS) label->setProperty(WholeTextProperty, text);
       label->setAlignment((item.Kind == TDialogItemKind::CenterText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
       widget = label;
       break;
@@ -204,6 +205,7 @@ QWidget* TQtDialog::MakeItem(const TDialogItem& item, QButtonGroup*& group) {
   QRect place = Place(item);
   if (item.Kind == TDialogItemKind::Icon) place.setSize(QSize(TIconResource::Size, TIconResource::Size));
   widget->setGeometry(place);
+  if (auto* label = qobject_cast<QLabel*>(widget); label && (item.Style & SS_PATHELLIPSIS)) SetElided(*label, text);
   if (item.Kind == TDialogItemKind::BlackFrame) widget->lower();
   if (item.Kind == TDialogItemKind::LeftText || item.Kind == TDialogItemKind::CenterText ||
       item.Kind == TDialogItemKind::BlackFrame || item.Kind == TDialogItemKind::Icon)
@@ -239,7 +241,10 @@ std::string TQtDialog::GetText(int id) const {
     return ToPath(edit->text());
   }
   if (auto* button = Button(id)) return ToAnsi(button->text());
-  if (auto* label = qobject_cast<QLabel*>(Control(id))) return ToAnsi(label->text());
+  if (auto* label = qobject_cast<QLabel*>(Control(id))) {
+    const QVariant whole = label->property(WholeTextProperty);
+    return ToAnsi(whole.isValid() ? whole.toString() : label->text());
+  }
   return "";
 }
 
@@ -254,8 +259,21 @@ void TQtDialog::SetText(int id, const std::string& text) {
   } else if (auto* button = Button(id)) {
     button->setText(FromAnsi(text));
   } else if (auto* label = qobject_cast<QLabel*>(Control(id))) {
-    label->setText(FromAnsi(text));
+    if (label->property(WholeTextProperty).isValid())
+      SetElided(*label, FromAnsi(text));
+    else
+      label->setText(FromAnsi(text));
   }
+}
+
+// A one-line text shortened in the middle to its width, whole in its tooltip and accessible
+// name, so that a long path neither runs past the dialog's edge nor loses what a reader reads.
+void TQtDialog::SetElided(QLabel& label, const QString& whole) {
+  label.setProperty(WholeTextProperty, whole);
+  const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideMiddle, label.width());
+  label.setText(shown);
+  label.setToolTip(shown == whole ? QString() : whole);
+  label.setAccessibleName(whole);
 }
 
 void TQtDialog::SetTextLimit(int id, int maxBytes) {

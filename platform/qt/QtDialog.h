@@ -12,9 +12,12 @@ class TDialog;
 class QButtonGroup;
 class QAbstractButton;
 class QLineEdit;
+class QLabel;
 
 // Widgets carry their control number in this property (tests find controls by it).
 inline constexpr const char* ControlIdProperty = "zubControlId";
+// The whole text of a label shown shortened in the middle (SS_PATHELLIPSIS).
+inline constexpr const char* WholeTextProperty = "zubWholeText";
 
 class TQtDialog : public QDialog {
 public:
@@ -46,6 +49,7 @@ protected:
 private:
   QWidget* MakeItem(const TDialogItem& item, QButtonGroup*& group);
   static void GiveTabStopToChecked(QButtonGroup* radios);
+  static void SetElided(QLabel& label, const QString& whole);
   QRect Place(const TDialogItem& item) const;
 
   TBackendHost& Host;

@@ -94,6 +94,37 @@ TEST_F(TDialogAccessible, OptionsDialogReadsAsRadioButtonsAndNamedFields) {
   EXPECT_EQ(tree, want);
 }
 
+// A directory too long for the dialog's last line is shortened in its middle, on one line within
+// the dialog, while its tooltip and a screen reader have the whole of it.
+TEST_F(TDialogAccessible, ALongFilesDirectoryFitsItsLineAndIsReadWhole) {
+  WriteValidSettings();
+  const std::filesystem::path deep = Dir.Path / (std::string(60, 'n') + "-a-folder-name-that-never-breaks-at-all") / ".config";
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  SaveStartupDirectory();
+  const std::string whole = FilesDirectoryText();
+  ModalScript script;
+  script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
+    auto* line = ControlOf<QLabel>(modal, IDC_FILESDIR);
+    ASSERT_NE(line, nullptr);
+    const QString shown = line->text();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->width()) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Files in /")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("never-breaks-at-all/.config")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();  // shortened in the middle
+    EXPECT_LE(line->fontMetrics().height(), line->height());
+    EXPECT_LE(line->geometry().bottom(), NativeOf(modal)->height());
+    EXPECT_EQ(line->toolTip().toStdString(), whole);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), whole);
+  }).PressCancel();
+  EXPECT_EQ(RunDialog(), IDCANCEL);
+  EXPECT_TRUE(script.Finished());
+  std::filesystem::current_path(Dir.Path);
+  SaveStartupDirectory();
+}
+
 // The Text options dialog by the same rules: each number's edit is labelled by its text, and
 // each choice says the row it belongs to, while showing its own text alone; every control of a
 // row is described by what the row does ("Most quote lines": 0 means no limit).
