@@ -29,6 +29,19 @@ TCommandLine ParseCommandLine(int argc, char* argv[]) {
       line.Dir.clear();
       continue;
     }
+    if (std::strcmp(word, "--match") == 0) {
+      if (i + 1 >= argc || !argv[i + 1]) {
+        line.Action = TCommandLine::Misuse;
+        line.Problem = "--match needs its words";
+        return line;
+      }
+      line.Match = argv[++i];
+      continue;
+    }
+    if (std::strncmp(word, "--match=", 8) == 0) {
+      line.Match = word + 8;
+      continue;
+    }
     if (std::strcmp(word, "-C") == 0) {
       if (i + 1 >= argc || !argv[i + 1] || !*argv[i + 1]) {
         line.Action = TCommandLine::Misuse;
@@ -51,7 +64,7 @@ TCommandLine ParseCommandLine(int argc, char* argv[]) {
 }
 
 std::string UsageText() {
-  return "Usage: zub [-C DIR | --desktop] [AUTO | SILENT | PRINT]\n"
+  return "Usage: zub [-C DIR | --desktop] [--match WORDS] [AUTO | SILENT | PRINT]\n"
          "       zub --help | --version\n"
          "\n"
          "Composes a signature from every line of the address file and one quote drawn at\n"
@@ -67,6 +80,10 @@ std::string UsageText() {
          "  -C DIR      work in DIR instead of the current directory\n"
          "  --desktop   work in $XDG_CONFIG_HOME/zub (~/.config/zub), as the desktop menu\n"
          "              starts ZUB; made, with example files, when missing\n"
+         "  --match WORDS\n"
+         "              draw only quotes that hold every one of the words, in any case, for\n"
+         "              this run, in place of the Match setting (which is not changed);\n"
+         "              '' draws from every quote\n"
          "  -h, --help  show this text\n"
          "  --version   show the version\n"
          "\n"

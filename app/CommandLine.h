@@ -2,6 +2,7 @@
 // work in), then the mode word, which keeps its old rule.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct TCommandLine {
@@ -11,6 +12,8 @@ struct TCommandLine {
   // desktop's settings home. Empty: the current directory.
   std::string Dir;
   bool Desktop = false;  // the last of the two given was "--desktop"
+  // "--match WORDS": the words quotes must hold for this run, in place of the Match key.
+  std::optional<std::string> Match;
   std::string Problem;   // for Misuse: what was wrong, for the line above the usage
   int ModeArgc = 0;      // the words from the mode word on, as ParseRunMode takes them:
   char** ModeArgv = nullptr;  // ModeArgv[0] is the program, ModeArgv[1] the mode word

@@ -12,6 +12,7 @@
 #include "app/RunMode.h"
 #include "app/ZUBApp.h"
 #include "app/ZUBWindow.h"
+#include "engine/SharedState.h"
 #include "win/FileReason.h"
 #include "owl/Application.h"
 #include "settings/ConfigHome.h"
@@ -73,6 +74,7 @@ int OwlMain(int argc, char* argv[]) {
   }
   RunMode = ParseRunMode(line.ModeArgc, line.ModeArgv);
   if (!EnterWorkDirectory(line)) return line.Desktop ? 1 : 2;
+  MatchForRun = line.Match;
 
   // SILENT never speaks on standard output, and PRINT keeps it for the signature alone.
   if (RunMode == RunSilent || RunMode == RunPrint) ReserveStandardOutput(RunMode == RunPrint);

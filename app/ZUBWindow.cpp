@@ -13,6 +13,7 @@
 #include "engine/DataFiles.h"
 #include "engine/LineList.h"
 #include "engine/QuoteFit.h"
+#include "engine/QuoteMatch.h"
 #include "engine/SharedState.h"
 #include "engine/Signature.h"
 #include "engine/TextCharset.h"
@@ -255,7 +256,8 @@ void TZUBWindow::RunAutomaticMode() {
       report += '\n';
     }
     if (!Member.empty()) report += "(drawn from " + ShownFileName(Member) + ")\n";
-    if (NoneFits) report += NoneFitsNote() + "\n";
+    if (NoneMatches) report += NoneMatchesNote(Matched) + "\n";
+    else if (NoneFits) report += NoneFitsNote() + "\n";
     MessageBox(report.c_str(), "Todays Signature File:", MB_OK, utf8 ? CP_UTF8 : CP_ACP);
   }
   ClosesAfterAutomaticRun = true;

@@ -20,6 +20,7 @@
 #include "engine/QuoteCount.h"
 #include "engine/QuoteIndex.h"
 #include "engine/QuoteDraw.h"
+#include "engine/QuoteMatch.h"
 #include "engine/QuotePool.h"
 #include "engine/ScanPointCheck.h"
 #include "engine/SharedState.h"
@@ -174,6 +175,8 @@ TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool keepCo
   window.RecordIndex = drawn.Record;
   window.Fitting = drawn.Fitting;
   window.NoneFits = drawn.NoneFits;
+  window.NoneMatches = drawn.NoneMatches;
+  window.Matched = MatchSet() ? MatchWords() : "";
   reached = drawn.Reached;
   return drawn.Result;
 }
@@ -373,6 +376,8 @@ TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   TLineAppender lines(QuoteLines);
   window.Fitting = -1;
   window.NoneFits = false;
+  window.NoneMatches = false;
+  window.Matched.clear();
   window.Member.clear();
   QuoteText = TTextKind::Ascii;
   const std::string host = DataPathOnHost(QuotePath);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/CacheDirectory.h"
+#include "engine/QuoteFit.h"
 #include "engine/WordChecksum.h"
 #include "win/FileIo.h"
 
@@ -36,7 +37,9 @@ std::uint64_t CheckOf(std::string_view bytes) {
 
 std::optional<std::string> DirectoryOverride;
 
-std::string HistoryName(const TFileStamp& stamp) { return QuoteCacheName(stamp, ".hist"); }
+std::string HistoryName(const TFileStamp& stamp, std::uint64_t topic) {
+  return TopicCacheName(stamp, ".hist", topic);
+}
 
 THeader HeaderFor(const TFileStamp& stamp, std::size_t count) {
   THeader h{};
@@ -58,9 +61,9 @@ void SetDrawHistoryDirectory(const char* directory) {
   else DirectoryOverride.reset();
 }
 
-TDrawHistory::TDrawHistory(const TFileStamp& stamp) : Stamp(stamp) {
+TDrawHistory::TDrawHistory(const TFileStamp& stamp, std::uint64_t topic) : Stamp(stamp), Topic(topic) {
   const TCacheDirectory dir(DrawHistoryDirectory(), false);
-  const int fd = dir.OpenOwnFile(HistoryName(stamp));
+  const int fd = dir.OpenOwnFile(HistoryName(stamp, Topic));
   if (fd < 0) return;
   std::string bytes;
   struct stat st;
@@ -103,5 +106,5 @@ void TDrawHistory::Add(std::int64_t record) {
   bytes.append(reinterpret_cast<const char*>(Records.data()), 8 * Records.size());
   const std::uint64_t check = CheckOf(bytes);
   bytes.append(reinterpret_cast<const char*>(&check), 8);
-  TCacheDirectory(DrawHistoryDirectory(), true).ReplaceOwnFile(HistoryName(Stamp), bytes);
+  TCacheDirectory(DrawHistoryDirectory(), true).ReplaceOwnFile(HistoryName(Stamp, Topic), bytes);
 }

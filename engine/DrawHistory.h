@@ -24,8 +24,9 @@ public:
   // The most records a history keeps, the most NoRepeat takes.
   static constexpr std::size_t MaxRecords = 1000;
 
-  // The history of the data `stamp` describes; empty when there is none that may be used.
-  explicit TDrawHistory(const TFileStamp& stamp);
+  // The history of the data `stamp` describes, for the topic `topic` (the Match words' key; 0
+  // without words: each topic has its own); empty when there is none that may be used.
+  explicit TDrawHistory(const TFileStamp& stamp, std::uint64_t topic = 0);
 
   // Whether `record` is among the last `count` records drawn.
   bool Holds(std::int64_t record, std::size_t count) const;
@@ -37,5 +38,6 @@ public:
 
 private:
   TFileStamp Stamp;
+  std::uint64_t Topic;
   std::vector<std::int64_t> Records;  // oldest first
 };

@@ -16,7 +16,8 @@ bool TPreviewRows::TMadeFrom::operator==(const TMadeFrom& o) const {
          Lines == o.Lines && Columns == o.Columns && Set == o.Set && Kept == o.Kept &&
          AddressKind == o.AddressKind && QuoteKind == o.QuoteKind && Record.RecordCount == o.Record.RecordCount &&
          Record.RecordIndex == o.Record.RecordIndex && Record.Fitting == o.Record.Fitting &&
-         Record.NoneFits == o.Record.NoneFits && Record.Member == o.Record.Member;
+         Record.NoneFits == o.Record.NoneFits && Record.Member == o.Record.Member &&
+         Record.NoneMatches == o.Record.NoneMatches && Record.Matched == o.Record.Matched;
 }
 
 TPreviewRows::TPreviewRows(const TQuoteRecord& window)

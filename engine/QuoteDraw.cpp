@@ -8,7 +8,9 @@
 
 #include "engine/DrawHistory.h"
 #include "engine/QuoteFit.h"
+#include "engine/QuoteMatch.h"
 #include "engine/SharedState.h"
+#include "engine/WordChecksum.h"
 
 namespace {
 
@@ -30,29 +32,30 @@ class TDraw {
 public:
   TDraw(TRecordSource& source, const TFileStamp& stamp, bool keepCount, std::uint64_t seed, TLineAppender& lines)
       : Source(source), Stamp(stamp), KeepCount(keepCount), Seed(seed), Generator(seed), Lines(lines),
-        Records(source.Records()), Limits(FitLimitsSet()), Key(Limits ? FitKey() : 0) {
-    if (NoRepeat > 0) History.emplace(stamp);
+        Records(source.Records()), Limits(FitLimitsSet()), Filtered(Limits || !Words.Empty()), Key(DrawKey()) {
+    if (NoRepeat > 0) History.emplace(stamp, Words.Key());
   }
 
   TDrawOutcome Run() {
     // The address alone wider than the limit leaves no record room: none fits.
     const bool roomForAny = !Limits || AddressFits();
-    const std::optional<std::int64_t> fitting = !Limits     ? std::optional(Records)
+    const std::optional<std::int64_t> fitting = !Filtered   ? std::optional(Records)
                                                 : !roomForAny ? std::optional<std::int64_t>(0)
-                                                : KeepCount   ? KeptFitCount(Stamp, Key)
+                                                : KeepCount   ? KeptFitCount(Stamp, Key, Words.Key())
                                                               : std::nullopt;
-    if (fitting && *fitting == 0) {
-      NoneFit();  // as counted before: no pass again
+    if (fitting && *fitting <= 0) {
+      NoneFit(*fitting < 0);  // as counted before: no pass again
     } else if (fitting) {
-      Outcome.Fitting = Limits ? *fitting : -1;
+      Outcome.Fitting = Filtered ? *fitting : -1;
       const TLeftOut out = LeftOut(*fitting);
+      const bool pays = Words.Empty() || Records / *fitting <= DrawTries;
       // Without limits every record fits: the records left are known without reading them.
-      if (!ByRejection(out) && !Limits) {
+      if (!(pays && ByRejection(out)) && !Filtered) {
         const std::vector<std::int64_t> held = Held(out);
         ReadChosen(NthNotHeld(Below(Records - static_cast<std::int64_t>(held.size())), held));
       }
     }
-    if (!Outcome.Reached && !Outcome.NoneFits) ByOnePass();
+    if (!Outcome.Reached && !Outcome.NoneFits && !Outcome.NoneMatches) ByOnePass();
     if (History && Outcome.Reached) History->Add(Outcome.Record);
     return Outcome;
   }
@@ -60,10 +63,21 @@ public:
 private:
   std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(Generator() % static_cast<std::uint64_t>(n)); }
 
-  // No record fits the limits: the draw is over all of them, as without limits.
-  void NoneFit() {
+  // The kept count's key: the limits' and the words'; the limits' alone without words.
+  std::uint64_t DrawKey() const {
+    std::uint64_t key = Limits ? FitKey() : 0;
+    if (Words.Empty()) return key;
+    TWordChecksum h(key);
+    h.Add(Words.Key());
+    return h.H;
+  }
+
+  // No record fits (`noneMatches`: none holds the words): the draw is over all of them, as
+  // without limits or words.
+  void NoneFit(bool noneMatches) {
     Outcome.Fitting = 0;
-    Outcome.NoneFits = true;
+    Outcome.NoneMatches = noneMatches;
+    Outcome.NoneFits = !noneMatches;
     ReadChosen(DrawRecordIndex(Seed, Records));
   }
 
@@ -80,7 +94,14 @@ private:
     return held;
   }
 
-  bool Fits(TLoadResult result) const { return !Limits || (result == TLoadResult::Loaded && QuoteFits(Lines.List())); }
+  // Whether the record just read holds the words (without words, any record does).
+  bool Matches(TLoadResult result) const {
+    return Words.Empty() || (result == TLoadResult::Loaded && Words.Matches(Lines.List(), QuoteText));
+  }
+  bool Fits(TLoadResult result) const {
+    if (!Filtered) return true;
+    return result == TLoadResult::Loaded && (!Limits || QuoteFits(Lines.List())) && Matches(result);
+  }
 
   bool ReadChosen(std::int64_t record) {
     Lines.Clear();
@@ -105,19 +126,25 @@ private:
   // chance 1 / the records left so far), and counts those that fit.
   void ByOnePass() {
     std::int64_t fitting = 0, left = 0, anyFit = 0, notHeld = 0;
+    bool anyMatches = Words.Empty();
     const TLeftOut all = LeftOut(std::numeric_limits<std::int64_t>::max());
     Source.ForEach(Lines, [&](std::int64_t record, TLoadResult result) {
-      if (!Fits(result)) return;
+      if (!Words.Empty()) {
+        if (!Matches(result)) return;
+        anyMatches = true;
+      }
+      if (Limits && !(result == TLoadResult::Loaded && QuoteFits(Lines.List()))) return;
       ++fitting;
       if (Below(fitting) == 0) anyFit = record;
       if (all.Holds(record)) return;
       ++left;
       if (Below(left) == 0) notHeld = record;
     });
-    if (Limits && KeepCount) KeepFitCount(Stamp, Key, fitting);
-    Outcome.Fitting = Limits ? fitting : -1;
+    // A count below 0 keeps that no record holds the words.
+    if (Filtered && KeepCount) KeepFitCount(Stamp, Key, fitting == 0 && !anyMatches ? -1 : fitting, Words.Key());
+    Outcome.Fitting = Filtered ? fitting : -1;
     if (fitting == 0) {
-      NoneFit();
+      NoneFit(!anyMatches);
       return;
     }
     ReadChosen(History && fitting > NoRepeat && left > 0 ? notHeld : anyFit);
@@ -131,6 +158,8 @@ private:
   TLineAppender& Lines;
   const std::int64_t Records;
   const bool Limits;
+  const TMatchWords Words;
+  const bool Filtered;  // limits or words leave records out
   const std::uint64_t Key;
   std::optional<TDrawHistory> History;
   TDrawOutcome Outcome;
@@ -138,7 +167,7 @@ private:
 
 }  // namespace
 
-bool DrawLeavesRecordsOut() { return FitLimitsSet() || NoRepeat > 0; }
+bool DrawLeavesRecordsOut() { return FitLimitsSet() || NoRepeat > 0 || MatchSet(); }
 
 TDrawOutcome DrawLeavingOut(TRecordSource& source, const TFileStamp& stamp, bool keepCount, std::uint64_t seed,
                             TLineAppender& lines) {

@@ -1,5 +1,7 @@
 // A draw that leaves records out: those that do not fit the MaxLines and MaxColumns limits,
-// and, for NoRepeat, the records drawn last from the same data while more than that many fit.
+// those whose text lacks a word of Match, and, for NoRepeat, the records drawn last from the
+// same data (with the same words) while more than that many are left. A record fits, below,
+// when it fits the limits and holds the words.
 // The draw stays uniform over the records left:
 //   - where the count of fitting records is known (no limits, or one kept in the cache for the
 //     file and the limits), records are drawn over all of them and drawn again until one is
@@ -9,6 +11,8 @@
 //   - otherwise, and after the last try, one pass over every record decides, choosing among
 //     the records left as it goes, and counts those that fit (kept for the next draw);
 //   - when no record fits, the draw is over all records, as without limits.
+// With words, rejection is tried only where it pays: when the records that fit are at least
+// one in DrawTries.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +44,9 @@ struct TDrawOutcome {
   std::int64_t Record = 0;
   TLoadResult Result = TLoadResult::NoLines;
   bool Reached = false;       // the record could be read
-  std::int64_t Fitting = -1;  // the records that fit the limits; -1 without limits
-  bool NoneFits = false;      // limits are set and no record fits them
+  std::int64_t Fitting = -1;  // the records that fit; -1 without limits or words
+  bool NoneFits = false;      // limits are set and no record fits them (some hold the words)
+  bool NoneMatches = false;   // words are set and no record holds them
 };
 
 // Draws from `source` (at least one record) into `lines` with the draw seeded by `seed`; the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/CacheDirectory.h"
@@ -78,9 +79,16 @@ std::string NoneFitsNote() {
   return "No quote fits " + limits + ": drawn from all records";
 }
 
-std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key) {
+std::string TopicCacheName(const TFileStamp& stamp, const char* suffix, std::uint64_t topic) {
+  if (topic == 0) return QuoteCacheName(stamp, suffix);
+  char tail[40];
+  std::snprintf(tail, sizeof tail, "-%016llx%s", static_cast<unsigned long long>(topic), suffix);
+  return QuoteCacheName(stamp, tail);
+}
+
+std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key, std::uint64_t topic) {
   const TCacheDirectory dir(QuoteIndexDirectory(), false);
-  const int fd = dir.OpenOwnFile(QuoteCacheName(stamp, ".fit"));
+  const int fd = dir.OpenOwnFile(TopicCacheName(stamp, ".fit", topic));
   if (fd < 0) return std::nullopt;
   TKeptCount kept{};
   const bool read = ReadFull(fd, &kept, sizeof kept) == static_cast<ssize_t>(sizeof kept);
@@ -90,12 +98,12 @@ std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t 
   return kept.Count;
 }
 
-void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count) {
+void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count, std::uint64_t topic) {
   const TCacheDirectory dir(QuoteIndexDirectory(), true);
   if (dir.Fd() < 0) return;
   const TKeptCount kept = KeptFor(stamp, key, count);
   TReplaceFile file;
-  if (!file.OpenAt(dir.Fd(), QuoteCacheName(stamp, ".fit"))) return;
+  if (!file.OpenAt(dir.Fd(), TopicCacheName(stamp, ".fit", topic))) return;
   file.Write(std::string_view(reinterpret_cast<const char*>(&kept), sizeof kept));
   file.Commit();
 }

@@ -31,8 +31,13 @@ std::uint64_t FitKey();
 std::string NoneFitsNote();
 
 // The count of fitting records kept for the file `stamp` describes under `key`; nothing when
-// none was kept for it, or what was kept is damaged or of other limits.
-std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key);
+// none was kept for it, or what was kept is damaged or of other limits. Each `topic` (the
+// Match words' key; 0 without words) keeps a count of its own, so that topics drawn in turn
+// do not push out each other's.
+std::optional<std::int64_t> KeptFitCount(const TFileStamp& stamp, std::uint64_t key, std::uint64_t topic = 0);
 // Keeps the count in the quote index's directory (never needed for a correct result: any
 // failure is silent).
-void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count);
+void KeepFitCount(const TFileStamp& stamp, std::uint64_t key, std::int64_t count, std::uint64_t topic = 0);
+// The name of a file kept for the data `stamp` describes with `suffix` (".fit", ".hist"), one
+// for each topic.
+std::string TopicCacheName(const TFileStamp& stamp, const char* suffix, std::uint64_t topic);

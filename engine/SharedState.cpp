@@ -16,6 +16,8 @@ TControls Controls = TControls::Clean;
 int MaxLines = 0;
 int MaxColumns = 0;
 int NoRepeat = 0;
+std::string Match;
+std::optional<std::string> MatchForRun;
 
 std::string DataPathOnHost(int entry) {
   // An entry holds at most DataPathSize - 1 bytes and its terminator; never read past it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/TextCharset.h"
@@ -25,6 +26,8 @@ extern TControls Controls;
 extern int MaxLines;                     // > 0: only quotes of at most this many lines are drawn
 extern int MaxColumns;                   // > 0: only quotes at most this wide are drawn
 extern int NoRepeat;                     // > 0: the last this many quotes drawn are left out
+extern std::string Match;                // the Match key: words every quote drawn must hold
+extern std::optional<std::string> MatchForRun;  // the --match words, in place of the key
 
 // The file that DataPaths[entry] names on this host (see HostPath); "" for an empty entry.
 std::string DataPathOnHost(int entry);

@@ -9,6 +9,7 @@
 
 #include "engine/SharedState.h"
 #include "engine/QuoteFit.h"
+#include "engine/QuoteMatch.h"
 #include "engine/SignatureText.h"
 #include "engine/TextCharset.h"
 #include "owl/Cp1252.h"
@@ -308,13 +309,16 @@ std::string RecordLine(const TQuoteRecord& window) {
   // No record was read (the quote file is missing, unreadable or gave no lines, or the
   // start-up stopped before it): there is no number to name.
   if (!QuoteLines || window.RecordCount <= 0) return NoQuoteRecordLine;
-  const std::string fitting = window.Fitting >= 0 && !window.NoneFits ? " (" + std::to_string(window.Fitting) + " fit)" : "";
+  const bool counted = window.Fitting >= 0 && !window.NoneFits && !window.NoneMatches;
+  const std::string fitting =
+      counted ? " (" + std::to_string(window.Fitting) + (window.Matched.empty() ? " fit)" : " match)") : "";
   const std::string member = window.Member.empty() ? "" : " in " + ShownFileName(window.Member);
   return "    < ... selected record " + std::to_string(window.RecordIndex + 1) + " from " +
          std::to_string(window.RecordCount) + fitting + member + " ... >";
 }
 
 std::string NoneFitsLine(const TQuoteRecord& window) {
+  if (window.NoneMatches) return "    ... [" + NoneMatchesNote(window.Matched) + "]";
   return window.NoneFits ? "    ... [" + NoneFitsNote() + "]" : "";
 }
 

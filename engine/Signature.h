@@ -53,15 +53,16 @@ void WalkSignatureLines(const TShownLines& shown, int boxType, const TLayoutPlac
 std::vector<std::string> SignatureLines(LineList address, LineList quote, int boxType);
 
 // The preview's closing line naming the chosen record, how many records fit the limits when
-// MaxLines or MaxColumns is set, and, with a directory as QuoteData, the file it came from;
-// never written to the file. Without a quote read, it says so instead.
+// MaxLines or MaxColumns is set ("(M fit)"; "(M match)" with words: those that hold the words
+// and fit), and, with a directory as QuoteData, the file it came from; never written to the
+// file. Without a quote read, it says so instead.
 inline constexpr const char* NoQuoteRecordLine = "    < ... no quote read ... >";
 std::string RecordLine(const TQuoteRecord& window);
-// A file name's bytes in the signature's text, as the record line and the AUTO report show it:
-// a name that is no UTF-8 taken for Windows-1252, and control characters as "?", so that no
-// name steers what shows it.
+// A file name's (or the Match words') bytes in the signature's text, as the record line and
+// the AUTO report show them: bytes that are no UTF-8 taken for Windows-1252, and control
+// characters as "?", so that no name steers what shows it.
 std::string ShownFileName(const std::string& name);
-// The preview's line under it when no record fits the limits; "" otherwise.
+// The preview's line under it when no record fits the limits or holds the words; "" otherwise.
 std::string NoneFitsLine(const TQuoteRecord& window);
 
 // The block a signature cannot do without that is empty (the address lines first): a start-up

@@ -43,8 +43,13 @@ std::string NumberRangeText(const TTextSetting& row) {
 TTextOptionsDialog::TTextOptionsDialog(TWindow* parent) : TDialog(parent, TextOptionsTemplate().Name) {
   const auto rows = TextSettings();
   Numbers.assign(rows.size(), nullptr);
+  Texts.assign(rows.size(), nullptr);
   Choices.resize(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].Kind == TTextSetting::TKind::Text) {
+      Texts[r] = new TEdit(this, TextSettingControl(r), TextSettingSize);
+      continue;
+    }
     if (rows[r].Kind == TTextSetting::TKind::Number) {
       Numbers[r] = new TEdit(this, TextSettingControl(r), 12);
       continue;
@@ -64,6 +69,10 @@ void TTextOptionsDialog::SetupWindow() {
   TDialog::SetupWindow();
   const auto rows = TextSettings();
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (Texts[r]) {
+      Texts[r]->SetText(rows[r].GetText().c_str());
+      continue;
+    }
     const int value = rows[r].Get();
     if (Numbers[r]) {
       Numbers[r]->SetText(std::to_string(value).c_str());
@@ -94,6 +103,7 @@ void TTextOptionsDialog::CmAccept() {
   const auto rows = TextSettings();
   std::vector<int> values(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (Texts[r]) continue;
     if (!Numbers[r])
       values[r] = TakeChoice(r);
     else if (!TakeNumber(r, values[r]))
@@ -102,6 +112,14 @@ void TTextOptionsDialog::CmAccept() {
   TSettingsWrites writes;
   ChangedOnLoad = false;
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (Texts[r]) {
+      char text[TextSettingSize] = "";
+      Texts[r]->GetText(text, sizeof text);
+      if (text != rows[r].GetText() && rows[r].TakesEffectOnLoad) ChangedOnLoad = true;
+      rows[r].SetText(text);
+      AddTextSetting(writes, rows[r]);
+      continue;
+    }
     if (values[r] != rows[r].Get() && rows[r].TakesEffectOnLoad) ChangedOnLoad = true;
     rows[r].Set(values[r]);
     AddTextSetting(writes, rows[r]);

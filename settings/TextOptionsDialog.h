@@ -41,8 +41,9 @@ private:
   bool TakeNumber(std::size_t row, int& value);
   int TakeChoice(std::size_t row) const;
 
-  // Per row of the table: its edit (numbers) or its radio buttons (choices).
+  // Per row of the table: its edit (numbers, texts) or its radio buttons (choices).
   std::vector<TEdit*> Numbers;
+  std::vector<TEdit*> Texts;
   std::vector<std::vector<TRadioButton*>> Choices;
   bool ChangedOnLoad = false;
 };

@@ -24,6 +24,7 @@ constexpr int ControlX = Margin + LabelWidth + 4;
 constexpr int RowGap = 4;
 constexpr int ChoiceHeight = 12;
 constexpr int EditWidth = 40;
+constexpr int TextEditWidth = 140;  // a text row: words, scrolled when longer
 constexpr int EditHeight = 12;
 constexpr int ButtonWidth = 50;
 constexpr int ButtonHeight = 14;
@@ -55,9 +56,12 @@ TBuilt Build() {
     const char* about = built.Names.emplace_back(TextSettingDescription(row)).c_str();
     items.push_back({TDialogItemKind::LeftText, -1, row.Label, Margin, y + 2, LabelWidth, 8, Child | SS_LEFT | WS_GROUP,
                      nullptr, about});
-    if (row.Kind == TTextSetting::TKind::Number) {
-      items.push_back({TDialogItemKind::Edit, TextSettingControl(r), "", ControlX, y, EditWidth, EditHeight,
-                       Child | WS_BORDER | WS_TABSTOP, nullptr, about});
+    if (row.Kind != TTextSetting::TKind::Choice) {
+      const int width = row.Kind == TTextSetting::TKind::Text ? TextEditWidth : EditWidth;
+      right = std::max(right, ControlX + width);
+      items.push_back({TDialogItemKind::Edit, TextSettingControl(r), "", ControlX, y, width, EditHeight,
+                       Child | WS_BORDER | WS_TABSTOP | (row.Kind == TTextSetting::TKind::Text ? ES_AUTOHSCROLL : 0u),
+                       nullptr, about});
       y += EditHeight + RowGap;
       continue;
     }

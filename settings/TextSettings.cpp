@@ -47,6 +47,10 @@ const std::array Rows{
     TTextSetting{"NoRepeat", TTextSetting::TKind::Number, "Quotes not repeated",
                  "the last this many quotes drawn are not drawn again while more than that many fit; 0: any quote may come again", {}, 0, 1000, 0,
                  [] { return NoRepeat; }, [](int v) { NoRepeat = v; }},
+    TTextSetting{"Match", TTextSetting::TKind::Text, "Quotes holding",
+                 "only quotes that hold every one of these words, in any case, are drawn; empty: any quote", {}, 0, 0, 0,
+                 [] { return 0; }, [](int) {}, true, [] () -> const std::string& { return Match; },
+                 [](const std::string& v) { Match = v; }},
 };
 
 // A number row's value for a stored number: below the range, the default; above it, its top.
@@ -77,6 +81,12 @@ int TextSettingValue(const TTextSetting& row, const char* stored) {
 void LoadTextSettings() {
   TSettingsReadOnce once;
   for (const TTextSetting& row : Rows) {
+    if (row.Kind == TTextSetting::TKind::Text) {
+      char stored[TextSettingSize];
+      ReadSettingText(TSettingKey{row.Name, "", 0, sizeof stored}, stored);
+      row.SetText(stored);
+      continue;
+    }
     if (row.Kind == TTextSetting::TKind::Number) {
       row.Set(NumberInRange(row, ReadSettingInt(TSettingKey{row.Name, nullptr, row.Default, 0})));
       continue;
@@ -89,6 +99,7 @@ void LoadTextSettings() {
 
 void AddTextSetting(TSettingsWrites& writes, const TTextSetting& row) {
   const TSettingKey key{row.Name, "", 0, 32};
+  if (row.Kind == TTextSetting::TKind::Text) return writes.Text(key, row.GetText().c_str());
   const int value = row.Get();
   if (row.Kind == TTextSetting::TKind::Choice)
     writes.Text(key, row.Choices[static_cast<std::size_t>(value)].Value);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 // One value a choice key may hold, as it is stored, and as the dialog names it.
 struct TTextChoice {
@@ -12,7 +13,7 @@ struct TTextChoice {
 };
 
 struct TTextSetting {
-  enum class TKind { Choice, Number };
+  enum class TKind { Choice, Number, Text };
   const char* Name;   // the key in [Config]
   TKind Kind;
   const char* Label;  // the dialog's label for it
@@ -23,12 +24,19 @@ struct TTextSetting {
   // A number: the range the dialog admits; a stored value below Min reads as Default, one
   // above Max as Max.
   int Min = 0, Max = 0, Default = 0;
-  int (*Get)() = nullptr;      // the setting in memory
-  void (*Set)(int) = nullptr;  // sets the setting in memory
+  // The setting in memory, and setting it; a text's row gives 0 and takes nothing here.
+  int (*Get)() = nullptr;
+  void (*Set)(int) = nullptr;
   // A change shows only once the data files are read again (the characters of a file, which
   // quotes may be drawn); the others show at the next paint.
   bool TakesEffectOnLoad = false;
+  // A text: the setting in memory, and setting it (at most TextSettingSize - 1 bytes).
+  const std::string& (*GetText)() = nullptr;
+  void (*SetText)(const std::string&) = nullptr;
 };
+
+// The read buffer of a text row, terminator included.
+constexpr int TextSettingSize = 256;
 
 std::span<const TTextSetting> TextSettings();
 const TTextSetting* FindTextSetting(const char* name);

@@ -146,7 +146,7 @@ TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
     const std::string about = TextSettingDescription(row);
     EXPECT_NE(about.find(row.About), std::string::npos);
     want.push_back({Q::StaticText, row.Label, false, "", "", about});
-    if (row.Kind == TTextSetting::TKind::Number) {
+    if (row.Kind != TTextSetting::TKind::Choice) {  // a number or a text: its edit
       want.push_back({Q::EditableText, row.Label, false, row.Label, "", about});
       continue;
     }

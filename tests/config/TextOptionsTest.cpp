@@ -25,7 +25,10 @@ class TTextOptions : public TConfigFixture {
 protected:
   void SetUp() override {
     TConfigFixture::SetUp();
-    for (const TTextSetting& row : TextSettings()) row.Set(row.Kind == TTextSetting::TKind::Number ? row.Default : 0);
+    for (const TTextSetting& row : TextSettings()) {
+      row.Set(row.Kind == TTextSetting::TKind::Number ? row.Default : 0);
+      if (row.SetText) row.SetText("");
+    }
   }
   std::vector<int> Memory() const {
     std::vector<int> values;
@@ -66,7 +69,7 @@ TEST(TextOptionsTemplate, EveryRowIsALabelAndItsControls) {
     EXPECT_EQ(label.Kind, TDialogItemKind::LeftText);
     EXPECT_STREQ(label.Text, rows[r].Label);
     EXPECT_NE(label.Style & WS_GROUP, 0u);
-    if (rows[r].Kind == TTextSetting::TKind::Number) {
+    if (rows[r].Kind != TTextSetting::TKind::Choice) {  // a number or a text: its edit
       const TDialogItem& edit = dlg.Items[at++];
       EXPECT_EQ(edit.Kind, TDialogItemKind::Edit);
       EXPECT_EQ(edit.Id, TextSettingControl(r));
@@ -138,12 +141,13 @@ struct TAcceptCase {
 TEST_F(TTextOptions, OkWritesEveryKeyAsShown) {
   const std::vector<TAcceptCase> cases = {
       {"nothing changed", {}, {}, {{"Charset", "auto"}, {"LineEnds", "CRLF"}, {"WrapWidth", "0"}, {"Controls", "clean"},
-                                   {"MaxLines", "0"}, {"MaxColumns", "0"}, {"NoRepeat", "0"}}, false},
+                                   {"MaxLines", "0"}, {"MaxColumns", "0"}, {"NoRepeat", "0"}, {"Match", ""}}, false},
       {"wrap and line ends show at the next paint", {{"LineEnds", 1}}, {{"WrapWidth", " 72 "}},
        {{"LineEnds", "LF"}, {"WrapWidth", "72"}}, false},
       {"the character set is read with the data", {{"Charset", 2}}, {}, {{"Charset", "CP1252"}}, true},
       {"limits on the quotes drawn", {{"Controls", 1}}, {{"MaxLines", "1000"}, {"MaxColumns", "80"}, {"NoRepeat", "3"}},
        {{"Controls", "keep"}, {"MaxLines", "1000"}, {"MaxColumns", "80"}, {"NoRepeat", "3"}}, true},
+      {"the words to match are drawn with", {}, {{"Match", "Cat d\xC3\xB6g"}}, {{"Match", "Cat d\xC3\xB6g"}}, true},
   };
   for (const TAcceptCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -162,6 +166,9 @@ TEST_F(TTextOptions, OkWritesEveryKeyAsShown) {
       EXPECT_EQ(Key(key), value) << key;
       const TTextSetting& row = TextSettings()[RowOf(key)];
       EXPECT_EQ(row.Get(), TextSettingValue(row, value)) << key << " in memory";
+      if (row.GetText) {
+        EXPECT_EQ(row.GetText(), value) << key << " in memory";
+      }
     }
     EXPECT_EQ(Key("AdressData"), (Dir / "adr.txt")) << "the other keys stay";
   }

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TOptionCase{"unknown_long", {"--silent"}, 2, "", "unknown option --silent"},
                     TOptionCase{"unknown_after_C", {"-C", ".", "-q"}, 2, "", "unknown option -q"},
                     TOptionCase{"C_without_directory", {"-C"}, 2, "", "-C needs a directory"},
+                    TOptionCase{"match_without_words", {"--match"}, 2, "", "--match needs its words\nUsage: zub"},
+                    TOptionCase{"help_names_match", {"--help"}, 0, "--match WORDS", ""},
                     TOptionCase{"C_missing_directory", {"-C", "no/such/dir", "SILENT"}, 2, "",
                                 "zub: -C no/such/dir: No such file or directory"},
                     TOptionCase{"C_on_a_file", {"-C", "ZUBADR.TXT", "SILENT"}, 2, "", "Not a directory"}),
@@ -211,3 +213,40 @@ TEST(Print, FailedWriteIsReported) {
 }
 
 }  // namespace
+
+// ---- quotes on a topic ----
+
+// --match draws on its words for the run, in place of the Match key, and writes nothing; with
+// no quote holding them every mode goes on with a quote from all, PRINT and SILENT quietly.
+TEST(Match, TheOptionStandsInPlaceOfTheKeyForOneRun) {
+  TTempDir dir;
+  WriteSetup(dir, 104, "Bonn\n", "An apple.\n~\nA pear.\n~\nA plum.\n", 0, "Match=PEAR\r\n");
+  const std::string settings = ReadBytes(dir / "ZUB.INI");
+  const std::string head = " \nBonn\n \n";
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Quote;
+  };
+  for (const TCase& c : {TCase{{"PRINT"}, "A pear.\n"}, TCase{{"--match", "apple", "PRINT"}, "An apple.\n"},
+                         TCase{{"--match=pLUm", "PRINT"}, "A plum.\n"}, TCase{{"-C", ".", "--match", "a  PLUM", "print"}, "A plum.\n"}}) {
+    const TRunResult r = RunProgram(Program, c.Args, dir.Path.string());
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, head + c.Quote) << c.Args.front();
+    EXPECT_EQ(r.Err, "");
+  }
+  const TRunResult any = RunProgram(Program, {"--match", "", "PRINT"}, dir.Path.string());
+  EXPECT_EQ(any.Status, 0) << any.Err;
+  EXPECT_TRUE(any.Out == head + "An apple.\n" || any.Out == head + "A pear.\n" || any.Out == head + "A plum.\n") << any.Out;
+
+  const TRunResult print = RunProgram(Program, {"--match", "zebra", "PRINT"}, dir.Path.string());
+  EXPECT_EQ(print.Status, 0);
+  EXPECT_EQ(print.Err, "");
+  EXPECT_EQ(print.Out.substr(0, head.size()), head);
+  const TRunResult silent = RunProgram(Program, {"--match", "zebra", "SILENT"}, dir.Path.string());
+  EXPECT_EQ(silent.Status, 0);
+  EXPECT_EQ(silent.Out + silent.Err, "");
+  const TRunResult aut = RunProgram(Program, {"--match", "zebra", "AUTO"}, dir.Path.string());
+  EXPECT_EQ(aut.Status, 0) << aut.Err;
+  EXPECT_NE(aut.Out.find("\nNo quote matches \"zebra\": drawn from all records\n"), std::string::npos) << aut.Out;
+  EXPECT_EQ(ReadBytes(dir / "ZUB.INI"), settings) << "the words of the option are never written";
+}

@@ -15,6 +15,10 @@ namespace {
 std::string TableLine(const TTextSetting& row) {
   std::string meaning = row.About;
   std::string fallback;
+  if (row.Kind == TTextSetting::TKind::Text) {
+    meaning += "; at most " + std::to_string(TextSettingSize - 1) + " bytes";
+    return "| `" + std::string(row.Name) + "` | " + meaning + " | empty |";
+  }
   if (row.Kind == TTextSetting::TKind::Number) {
     meaning += "; from " + std::to_string(row.Min) + " to " + std::to_string(row.Max);
     fallback = std::to_string(row.Default);
