@@ -75,9 +75,9 @@ void ScanBlockSize(benchmark::State& state) {
   const std::string path = QuoteFile(400000, state.range(1) != 0);
   const int fd = ::open(path.c_str(), O_RDONLY);
   for (auto _ : state) {
-    TPieceReader reader(fd, static_cast<std::size_t>(state.range(0)));
+    TPieceReader reader(fd, {}, static_cast<std::size_t>(state.range(0)));
     reader.Rewind();
-    benchmark::DoNotOptimize(reader.ScanSeparators(std::numeric_limits<std::int64_t>::max()));
+    benchmark::DoNotOptimize(reader.Count());
   }
   ::close(fd);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

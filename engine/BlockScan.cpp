@@ -31,12 +31,15 @@ struct TFound {
 };
 
 // The bytes around chunk `off` of the run: stage[i] is run byte off - Behind + i, from `before`
-// (the Behind bytes ahead of the run) where that is before the run, zero past its end.
+// (the Behind bytes ahead of `from`) where that is before `from`, zero before those and past
+// the run's end.
 inline void Stage(unsigned char* stage, const unsigned char* s, std::size_t n, std::size_t off,
-                  const unsigned char* before) {
+                  const unsigned char* before, std::size_t from = 0) {
   for (std::size_t i = 0; i < Behind + Chunk + Ahead; ++i) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(off + i) - static_cast<std::ptrdiff_t>(Behind);
-    stage[i] = at < 0 ? before[Behind + at] : static_cast<std::size_t>(at) < n ? s[at] : 0;
+    const std::ptrdiff_t back = at - static_cast<std::ptrdiff_t>(from);
+    stage[i] = back < 0 ? (back >= -static_cast<std::ptrdiff_t>(Behind) ? before[Behind + back] : 0)
+               : static_cast<std::size_t>(at) < n ? s[at] : 0;
   }
 }
 
@@ -155,11 +158,13 @@ HWY_INLINE std::size_t NthTrue(D d, M m, std::int64_t nth) {
   return static_cast<std::size_t>(__builtin_ctzll(b));
 }
 
-// The scan of n bytes at s. `pieceBefore` and `textBefore`: the Behind bytes the piece rule and
-// the UTF-8 check see before s; line0: the text check's line before s.
+// The scan of n bytes at s. `pieceBefore`: the Behind bytes the piece rule sees before s. The
+// UTF-8 check looks only at the bytes from `textFrom` on, `textBefore` the Behind bytes it sees
+// before them; line0: the text check's line before s.
 template <bool Pieces, bool Text, bool Limited>
 HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* pieceBefore,
-                     const std::uint8_t* textBefore, std::size_t line0, std::int64_t limit, TFound& found) {
+                     const std::uint8_t* textBefore, std::size_t textFrom, std::size_t line0, std::int64_t limit,
+                     TFound& found) {
   const D d;
   const std::size_t lanes = hn::Lanes(d);
   const V lf = hn::Set(d, Lf), cr = hn::Set(d, Cr), ctrlZ = hn::Set(d, static_cast<std::uint8_t>(CtrlZ)), tilde = hn::Set(d, Tilde),
@@ -178,22 +183,23 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
   for (std::size_t off = 0; off < n; off += Chunk) {
     const std::size_t valid = std::min(Chunk, n - off);
     const bool staged = off < Behind || off + Chunk + Ahead > n;
+    const bool textStaged = Text && (off < textFrom + Behind || off + Chunk + Ahead > n);
     const std::uint8_t* pp = s + off;
     const std::uint8_t* tp = s + off;
     if (staged) {
       Stage(pieceStage, s, n, off, pieceBefore);
       pp = pieceStage + Behind;
-      if (Text) {
-        Stage(textStage, s, n, off, textBefore);
-        tp = textStage + Behind;
-      }
+    }
+    if (textStaged) {
+      Stage(textStage, s, n, off, textBefore, textFrom);
+      tp = textStage + Behind;
     }
     V lfs = hn::Zero(d);
     // The UTF-8 check looks at a chunk only when it or the three bytes before it hold bytes
     // above 0x7F: ASCII after ASCII is always valid. Those three bytes take one load where a
     // vector holds them, and one load per byte with a single lane.
     bool check = false;
-    if (Text) {
+    if (Text && off + Chunk > textFrom) {
       V chunkHigh = hn::LoadU(d, tp - 3);
       for (std::size_t back = 3; back > lanes;) {
         back -= lanes;
@@ -211,7 +217,11 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
         const V t = hn::LoadU(d, tp + k);
         V f = Utf8Faults(d, t, hn::LoadU(d, tp + k - 1), hn::LoadU(d, tp + k - 2), hn::LoadU(d, tp + k - 3), firstHigh,
                          firstLow, secondHigh);
-        if (staged) f = hn::IfThenElseZero(Valid(d, k, valid), f);
+        if (textStaged) {
+          M mine = Valid(d, k, valid);
+          if (textFrom > off + k) mine = hn::AndNot(hn::FirstN(d, textFrom - off - k), mine);
+          f = hn::IfThenElseZero(mine, f);
+        }
         faults = hn::Or(faults, f);
       }
       if (!Pieces) {
@@ -271,8 +281,9 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
 
 #define ZUB_SCAN_ENTRY(Name, Pieces, Text, Limited)                                                         \
   void Name(const std::uint8_t* s, std::size_t n, const std::uint8_t* pieceBefore,                          \
-            const std::uint8_t* textBefore, std::size_t line0, std::int64_t limit, TFound& found) {         \
-    Scan<Pieces, Text, Limited>(s, n, pieceBefore, textBefore, line0, limit, found);                        \
+            const std::uint8_t* textBefore, std::size_t textFrom, std::size_t line0, std::int64_t limit,    \
+            TFound& found) {                                                                                \
+    Scan<Pieces, Text, Limited>(s, n, pieceBefore, textBefore, textFrom, line0, limit, found);              \
   }
 ZUB_SCAN_ENTRY(ScanPieces, true, false, false)
 ZUB_SCAN_ENTRY(ScanPiecesAndText, true, true, false)
@@ -385,11 +396,12 @@ void ScanText(const char* bytes, std::size_t n, TTextState& text) {
   std::uint8_t before[Behind];
   TextBefore(text, before);
   TFound found;
-  Kernels().TextOnly(s, n, before, before, text.Line, 0, found);
+  Kernels().TextOnly(s, n, before, before, 0, text.Line, 0, found);
   TakeText(s, n, found, text);
 }
 
-TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::int64_t limit, TTextState* text) {
+TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::int64_t limit, TTextState* text,
+                     std::size_t textFrom) {
   using namespace zub_scan;
   const auto* s = reinterpret_cast<const std::uint8_t*>(bytes);
   // What the piece rule sees before s: a line feed, and before it a Percent separator's line
@@ -401,17 +413,20 @@ TBlockScan ScanBlock(const char* bytes, std::size_t n, bool afterPercent, std::i
   if (text && (text->Ended || limited)) text = nullptr;
   TFound found;
   if (limited) {
-    Kernels().ToLimit(s, n, pieceBefore, pieceBefore, 0, limit, found);
+    Kernels().ToLimit(s, n, pieceBefore, pieceBefore, 0, 0, limit, found);
   } else if (text) {
     std::uint8_t textBefore[Behind];
     TextBefore(*text, textBefore);
-    Kernels().PiecesAndText(s, n, pieceBefore, textBefore, text->Line, 0, found);
-    if (found.Raw && std::memchr(s, CtrlZ, n))
-      ScanText(bytes, n, *text);  // looks only up to the Ctrl-Z
+    // The line the check measures began before s by its characters less those it saw in s.
+    const std::size_t seen = textFrom - CountCr(s, textFrom);
+    const std::size_t line0 = text->Line > seen ? text->Line - seen : 0;
+    Kernels().PiecesAndText(s, n, pieceBefore, textBefore, textFrom, line0, 0, found);
+    if (found.Raw && std::memchr(s + textFrom, CtrlZ, n - textFrom))
+      ScanText(bytes + textFrom, n - textFrom, *text);  // looks only up to the Ctrl-Z
     else
-      TakeText(s, n, found, *text);
+      TakeText(s + textFrom, n - textFrom, found, *text);
   } else {
-    Kernels().Pieces(s, n, pieceBefore, pieceBefore, 0, 0, found);
+    Kernels().Pieces(s, n, pieceBefore, pieceBefore, 0, 0, 0, found);
   }
   TBlockScan scan;
   scan.Tildes = found.Tildes;

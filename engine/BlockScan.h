@@ -40,9 +40,11 @@ struct TBlockScan {
 // Carriage returns are taken as they stand, so the counts hold only when the bytes are not
 // Raw, and the pieces are those of lines only when no line is Long. With a `limit`, stops at
 // the start of the limit-th Tilde separator (counted from s), and the counts are of the bytes
-// before it. With `text` (only without a limit), the bytes up to a Ctrl-Z are looked at for
-// the text check too, going on from what it saw before.
-TBlockScan ScanBlock(const char* s, std::size_t n, bool afterPercent, std::int64_t limit, TTextState* text);
+// before it. With `text` (only without a limit), the bytes from `textFrom` up to a Ctrl-Z are
+// looked at for the text check too, going on from what it saw before (the bytes before
+// `textFrom`, part of the piece s begins, it has seen).
+TBlockScan ScanBlock(const char* s, std::size_t n, bool afterPercent, std::int64_t limit, TTextState* text,
+                     std::size_t textFrom = 0);
 
 // Only the text check's look at the `n` bytes at `s`.
 void ScanText(const char* s, std::size_t n, TTextState& text);

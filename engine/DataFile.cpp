@@ -54,8 +54,8 @@ TDataFile::TDataFile(const std::string& host, std::int64_t deadlineNs) : Path(ho
   posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-TPieceReader TDataFile::Reader() const {
-  TPieceReader reader(Fd);
+TPieceReader TDataFile::Reader(TReadingRule rule) const {
+  TPieceReader reader(Fd, rule);
   reader.SetLimit(&Limit);
   return reader;
 }

@@ -16,8 +16,8 @@ std::int64_t LoadDeadline();
 // An open data file, closed when it goes out of scope; Fd is -1 when the file cannot be opened
 // for reading or is no regular file (a directory, say), and Why then says which. It stays
 // non-blocking, so that nothing waits: a named pipe without a writer is refused at once, and a
-// read that would wait (the kernel's log, say) fails at once. Its readers (Reader) share its
-// read limit, which ends reads past its size at `deadlineNs` and notes a failed read.
+// read that would wait (the kernel's log, say) fails at once. Its readers (Reader, by a rule)
+// share its read limit, which ends reads past its size at `deadlineNs` and notes a failed read.
 struct TDataFile {
   int Fd = -1;
   struct stat St {};
@@ -25,7 +25,7 @@ struct TDataFile {
   std::string Why;
   mutable TReadLimit Limit;
   TDataFile(const std::string& host, std::int64_t deadlineNs);
-  TPieceReader Reader() const;
+  TPieceReader Reader(TReadingRule rule = {}) const;
   ~TDataFile();
   TDataFile(const TDataFile&) = delete;
   TDataFile& operator=(const TDataFile&) = delete;

@@ -27,7 +27,6 @@
 #include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
-#include "engine/Utf8Pieces.h"
 #include "engine/ShownText.h"
 #include "win/FileIo.h"
 #include "win/FileReason.h"
@@ -40,8 +39,7 @@ namespace {
 // they are, as the counting scan tells it). A fortune record may follow further separators
 // (records without lines, which are no records): those are passed over first. A block that
 // passes the limit is not read further and leaves the list empty.
-template <class TReader>
-TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator, TShownText shown) {
+TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator, TShownText shown) {
   char piece[PieceMax];
   bool any = false;
   bool leading = toSeparator && reader.Format() == TRecordFormat::Percent;
@@ -64,26 +62,14 @@ TLoadResult AppendLines(TReader& reader, TLineAppender& lines, bool toSeparator,
 // the setting says every file is Windows-1252. The reader is back at the start after it.
 TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
   if (Charset == TCharset::Cp1252) return TTextKind::Ascii;
-  reader.Watch(&check);  // the separator scan's one pass looks at the text on its way
-  reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+  reader.SetRule({TPieceCut::Clusters});
+  reader.Rewind();
+  reader.Watch(&check);  // the count's one pass looks at the text on its way
+  reader.Count();
   reader.Watch(nullptr);
+  reader.SetRule({PieceCutOf(check.Kind())});
   reader.Rewind();
   return check.Kind();
-}
-
-// Record `record` of a file counted by the UTF-8 piece rule, read the same way: from the last
-// block start before it (`from`, when there is one), else, or when the file's bytes do not
-// show that point, from the start.
-TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuoteCount& count, const TScanPoint* from,
-                           std::int64_t record, TLineAppender& lines, bool& reached) {
-  reached = false;
-  raw.SetFormat(count.Rule.Format);
-  raw.SkipByteOrderMark(false);
-  TUtf8PieceReader reader(raw);
-  if (!(from && reader.SeekTo(file.Fd, *from)) && !reader.Rewind()) return TLoadResult::NoLines;
-  if (reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
-  reached = true;
-  return AppendLines(reader, lines, true, TShownText(count.Text, count.Rotated));
 }
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
@@ -91,27 +77,20 @@ TLoadResult ReadUtf8Record(const TDataFile& file, TPieceReader& raw, const TQuot
 TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuoteCount& count, TQuoteIndexReader& index,
                        const TScanPoints& points, std::int64_t record, TLineAppender& lines, bool& reached) {
   QuoteText = count.Text;
-  if (count.Rule.Cut == TPieceCut::Clusters) {
-    TScanPoint from;
-    const TScanPoint* point = nullptr;
-    if (record > 0 && count.Indexed && index.PointBefore(record, from)) point = &from;
-    else if (record > 0 && !count.Indexed) point = points.Before(count.Rule.Format, record);
-    return ReadUtf8Record(file, reader, count, point, record, lines, reached);
-  }
   reached = false;
-  reader.SetFormat(count.Rule.Format);
+  reader.SetRule(count.Rule);
   if (record == 0) {
     if (!reader.Rewind()) return TLoadResult::NoLines;
   } else {
     TScanPoint from;
     if (count.Indexed) {
-      if (!index.PointBefore(record, from) || !PointMatchesFile(file.Fd, from)) return TLoadResult::NoLines;
+      if (!index.PointBefore(record, from) || !PointMatchesFile(file.Fd, count.Rule.Cut, from)) return TLoadResult::NoLines;
     } else if (const TScanPoint* point = points.Before(count.Rule.Format, record)) {
       from = *point;
     } else {
       return TLoadResult::NoLines;
     }
-    if (!reader.SeekTo(from) || reader.ScanSeparators(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
+    if (!reader.SeekTo(from) || reader.Skip(record).Events(count.Rule.Format) < record) return TLoadResult::NoLines;
   }
   reached = true;
   return AppendLines(reader, lines, true, TShownText(count.Text, count.Rotated));
@@ -138,21 +117,15 @@ public:
   }
   void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
     QuoteText = Count.Text;
-    Reader.SetFormat(Count.Rule.Format);
+    Reader.SetRule(Count.Rule);
     if (!Reader.Rewind()) return;
-    if (Count.Rule.Cut == TPieceCut::Bytes) return ReadEach(Reader, lines, each);
-    TUtf8PieceReader text(Reader);
-    ReadEach(text, lines, each);
+    for (std::int64_t record = 0; record < Count.Records; ++record) {
+      lines.Clear();
+      each(record, AppendLines(Reader, lines, true, TShownText(Count.Text, Count.Rotated)));
+    }
   }
 
 private:
-  template <class TReader>
-  void ReadEach(TReader& reader, TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) {
-    for (std::int64_t record = 0; record < Count.Records; ++record) {
-      lines.Clear();
-      each(record, AppendLines(reader, lines, true, TShownText(Count.Text, Count.Rotated)));
-    }
-  }
 
   const TDataFile& File;
   TPieceReader& Reader;
@@ -337,13 +310,7 @@ TLoadReport ReadAddressLines(const TDataFile& file) {
   TPieceReader reader = file.Reader();
   TTextCheck check;
   AddressText = CheckText(reader, check);
-  TLoadResult result;
-  if (PieceCutOf(AddressText) == TPieceCut::Bytes) {
-    result = AppendLines(reader, lines, false, TShownText(AddressText, false));
-  } else {
-    TUtf8PieceReader text(reader);
-    result = AppendLines(text, lines, false, TShownText(AddressText, false));
-  }
+  const TLoadResult result = AppendLines(reader, lines, false, TShownText(AddressText, false));
   return ReportRead(file, result, lines, "holds no lines");
 }
 

@@ -11,7 +11,6 @@
 #include "engine/SharedState.h"
 #include "engine/SlicedScan.h"
 #include "engine/StrfileIndex.h"
-#include "engine/Utf8Pieces.h"
 #include "win/FileIo.h"
 
 namespace {
@@ -57,38 +56,19 @@ struct TBothSinks final : TScanPointSink {
   }
 };
 
-// Whether the file begins with a byte-order mark.
-bool BeginsWithMark(int fd) {
-  char start[3];
-  return ReadFullAt(fd, start, 3, 0) == 3 && std::string_view(start, 3) == ByteOrderMark;
-}
-
 // Whether an index that passed its own checks agrees with the file where that is quick to see:
 // its last point is one of the file's, and the data ends within that point's block with the
 // record count the index gives (and, for a fortune file, no "~" separator there).
-// A file of the UTF-8 piece rule is read from the start of the piece the point names, which
-// may lie in the block before.
-bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd, bool utf8Pieces) {
+bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd) {
   TScanPoint last;
   if (!index.LastPoint(last)) return false;
-  struct TBlocks final : TScanPointSink {
-    int Count = 0;
-    void Note(const TScanPoint&) override { ++Count; }
-  } blocks;
   const TRecordFormat format = index.Format();
   reader.SetFormat(format);
-  reader.SkipByteOrderMark(false);
-  TRecordTally tally;
-  if (utf8Pieces) {
-    TUtf8PieceReader pieces(reader);
-    if (!pieces.SeekTo(fd, last)) return false;
-    tally = pieces.ScanSeparators(index.Records() + 1, &blocks);
-  } else {
-    if (!PointMatchesFile(fd, last) || !reader.SeekTo(last)) return false;
-    tally = reader.ScanSeparators(index.Records() + 1, &blocks);
-  }
-  const bool agrees = blocks.Count <= (utf8Pieces ? 2 : 1) && !reader.ReadFailed() &&
-                      tally.Records(format) == index.Records() && (format == TRecordFormat::Tilde || tally.Tildes == 0);
+  if (!PointMatchesFile(fd, reader.Rule().Cut, last) || !reader.SeekTo(last)) return false;
+  const TRecordTally tally = reader.Skip(index.Records() + 1);
+  const bool agrees = reader.Offset() - last.Offset <= static_cast<std::int64_t>(TPieceReader::DefaultBlockSize) &&
+                      !reader.ReadFailed() && tally.Records(format) == index.Records() &&
+                      (format == TRecordFormat::Tilde || tally.Tildes == 0);
   return reader.Rewind() && agrees;
 }
 
@@ -101,40 +81,28 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   TQuoteIndexWriter index;
   index.Begin(StampOf(file.St));
   TBothSinks sinks(points, index);
-  reader.SetFormat(TRecordFormat::Tilde);
-  reader.SkipByteOrderMark(false);
-  // The scan reads the whole file: the text check looks at it on the way. A UTF-8 file that
-  // begins with a byte-order mark and has no line longer than a piece is counted again without
-  // the mark, which is then no text; until the text is known, a marked file's block starts wait.
+  // The scan reads the whole file: the text check looks at it on the way. While the text is
+  // looked at, the file is counted by the cut at clusters a UTF-8 file takes; one that turns
+  // out to hold Windows-1252 text is counted again by the cut after bytes where its bytes above
+  // 0x7F can make the two differ: in a line longer than a piece, and at a leading mark.
   TTextCheck check;
   const bool looking = Charset != TCharset::Cp1252;
-  const bool marked = looking && BeginsWithMark(file.Fd);
-  TScanPointList held;
+  reader.SetRule({looking ? TPieceCut::Clusters : TPieceCut::Bytes});
+  if (!reader.Rewind()) return {};
   if (looking) reader.Watch(&check);
-  TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr,
-                                     marked ? static_cast<TScanPointSink&>(held) : sinks);
+  TRecordTally tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, looking ? &check : nullptr, sinks);
   reader.Watch(nullptr);
   TQuoteCount count;
   count.Text = looking ? check.Kind() : TTextKind::Ascii;
   count.Rule.Cut = PieceCutOf(count.Text);
-  // The pieces of the cut at clusters differ from those counted only after a mark or in a
-  // long line: such a file is counted again by its own rule, its block starts noted afresh. A
-  // file with long lines is scanned in one pass from the start: the slices' states are of the
-  // cut after bytes.
-  if (count.Rule.Cut == TPieceCut::Clusters && (check.Bom() || check.LongLine())) {
+  if (count.Text == TTextKind::Cp1252 && looking && (check.Bom() || check.LongLine())) {
+    reader.SetRule(count.Rule);
     if (!reader.Rewind()) return count;
-    if (!marked) index.Begin(StampOf(file.St));  // it has had the plain rule's block starts
+    index.Begin(StampOf(file.St));
     points = TScanPoints{};
-    if (!check.LongLine()) {
-      reader.SkipByteOrderMark(true);
-      tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks, true);
-    } else {
-      TUtf8PieceReader pieces(reader);
-      tally = pieces.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &sinks);
-    }
-  } else {
-    for (const TScanPoint& point : held.Points) sinks.Note(point);
+    tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks);
   }
+  reader.SetRule(count.Rule);
   count.Rule.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Rule.Format);
   count.Rotated = RotatedByStrfile(file, count);
@@ -150,10 +118,12 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
   const TStrfileCount strfile = StrfileCountBeside(file);
   if (index.Open(StampOf(file.St)) && !(strfile && index.Format() == TRecordFormat::Tilde)) {
     TQuoteCount count{{TPieceCut::Bytes, index.Format()}, index.Records(), true};
-    if (TextFromByte(index.Text(), count) &&
-        IndexAgreesWithFile(index, reader, file.Fd, count.Rule.Cut == TPieceCut::Clusters)) {
-      count.Rotated = RotatedByStrfile(file, count);
-      return count;
+    if (TextFromByte(index.Text(), count)) {
+      reader.SetRule(count.Rule);
+      if (IndexAgreesWithFile(index, reader, file.Fd)) {
+        count.Rotated = RotatedByStrfile(file, count);
+        return count;
+      }
     }
   }
   return CountByScan(reader, file, points, strfile);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Utf8Pieces.h"
 #include "engine/TextCharset.h"
 #include "win/FileIo.h"
 
@@ -110,15 +109,15 @@ bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* l
   return true;
 }
 
-bool PointMatchesFile(int fd, const TScanPoint& point) {
+namespace {
+
+bool PlainPointMatches(int fd, const TScanPoint& point) {
   TScanPoint state;
   if (point.Offset < 0 || !ScanStateAt(fd, point.Offset, state)) return false;
   return state.Carry == point.Carry && (state.Carry == 0 || PieceClass(state.First) == PieceClass(point.First)) &&
          state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
          state.Tally.AfterPercent == point.Tally.AfterPercent;
 }
-
-namespace {
 
 constexpr std::int64_t Utf8LookBack = std::int64_t{64} << 10;
 
@@ -141,9 +140,10 @@ TLineStart BackToLineStart(TBackwards& bytes, std::int64_t from, std::int64_t mo
 // counted among them); that piece's first character and length without its line feed. False
 // when no piece ends there. With `chars` -1: up to the piece that ends the line.
 bool Utf8PieceEnding(int fd, const TLineStart& line, std::int64_t chars, unsigned char& first, std::size_t& length) {
-  TPieceReader raw(fd, 4096);  // a line of a few pieces, mostly
-  if (!raw.SeekTo({line.Offset, {}, 0, 0})) return false;
-  TUtf8PieceReader pieces(raw, line.Offset == 0);
+  TPieceReader pieces(fd, {TPieceCut::Clusters}, 4096);  // a line of a few pieces, mostly
+  TScanPoint lineStart{line.Offset, {}, 0, 0};
+  lineStart.Tally.AnyPiece = line.Offset > 0;
+  if (!pieces.SeekTo(lineStart)) return false;
   std::int64_t at = line.Offset == 0 && line.Head == ByteOrderMark ? 3 : 0;
   char piece[PieceMax];
   while (chars < 0 || at < chars) {
@@ -157,13 +157,17 @@ bool Utf8PieceEnding(int fd, const TLineStart& line, std::int64_t chars, unsigne
   return at == chars;
 }
 
-}  // namespace
-
-bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start) {
+bool Utf8PointMatches(int fd, const TScanPoint& point) {
   if (point.Offset < 0) return false;
+  // Before any piece, within a leading mark: the mark's bytes up to it.
+  if (!point.Tally.AnyPiece && point.Carry == 0 && point.Offset <= static_cast<std::int64_t>(ByteOrderMark.size())) {
+    char head[3];
+    const auto n = static_cast<std::size_t>(point.Offset);
+    return ReadFullAt(fd, head, n, 0) == point.Offset && std::string_view(head, n) == ByteOrderMark.substr(0, n);
+  }
   TBackwards bytes(fd, point.Offset, std::size_t{4} << 10);  // a few pieces back, mostly
   // The piece's own characters, back to its first: no line feed or Ctrl-Z among them.
-  start = point.Offset;
+  std::int64_t start = point.Offset;
   int firstByte = 0;
   for (std::size_t n = 0; n < point.Carry;) {
     const int c = bytes.Next();
@@ -191,4 +195,10 @@ bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start) {
   }
   return any == point.Tally.AnyPiece && (!any || (IsSeparator(TRecordFormat::Tilde, first, length) == point.Tally.LastIsTilde &&
                                                   IsSeparator(TRecordFormat::Percent, first, length) == point.Tally.AfterPercent));
+}
+
+}  // namespace
+
+bool PointMatchesFile(int fd, TPieceCut cut, const TScanPoint& point) {
+  return cut == TPieceCut::Clusters ? Utf8PointMatches(fd, point) : PlainPointMatches(fd, point);
 }

@@ -7,9 +7,11 @@
 
 #include "engine/TextPieces.h"
 
-// Whether the file `fd` shows the state `point` claims at its offset: the bytes of the piece it
-// continues and that piece's first character, and whether a piece came before and what it was.
-bool PointMatchesFile(int fd, const TScanPoint& point);
+// Whether the file `fd` shows the state `point` claims at its offset by the cut `cut`: the
+// bytes of the piece it continues and that piece's first character, and whether a piece came
+// before and what it was. By the cut at clusters the lines it and the piece before stand in
+// are read again, back to their starts, at most 64 KiB each.
+bool PointMatchesFile(int fd, TPieceCut cut, const TScanPoint& point);
 
 // The state a scan of the file `fd` from its start has at `offset`, its tally's counts left at
 // 0, re-derived from the bytes before it, and the characters of the line it stands in
@@ -17,10 +19,3 @@ bool PointMatchesFile(int fd, const TScanPoint& point);
 // its line, a failed read, or (with `most`) more than `most` bytes read back.
 bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars = nullptr,
                  std::int64_t most = -1);
-
-// Whether the file `fd` shows what a block start `point` noted by the UTF-8 piece rule's scan
-// claims (Utf8Pieces.h): a piece of that rule beginning `point.Carry` characters before its
-// offset, with a first character of the class it gives, after a piece of the kind its tally
-// ends with; `start` is then the piece's file offset. The lines it and the piece before stand
-// in are read again, back to their starts, at most 64 KiB each.
-bool Utf8PieceStart(int fd, const TScanPoint& point, std::int64_t& start);

@@ -45,15 +45,15 @@ bool DeriveEntry(int fd, TSlice& slice, bool text) {
   return true;
 }
 
-void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize, bool skipMark) {
-  TPieceReader reader(fd, blockSize);
-  reader.SkipByteOrderMark(skipMark);
+void ScanSlice(int fd, TReadingRule rule, TSlice& slice, bool text, std::size_t blockSize) {
+  TPieceReader reader(fd, rule, blockSize);
   reader.StopAt(slice.End);
-  reader.SeekTo(slice.Entry);
+  slice.Done = false;
+  if (!reader.SeekTo(slice.Entry)) return;  // the line the state was derived from shows no such piece
   TTextCheck check(slice.EntryText);
   if (text) reader.Watch(&check);
   TScanPointList points;
-  slice.Done = reader.ScanToStop(&points, slice.Exit);
+  slice.Done = reader.CountToStop(&points, slice.Exit);
   slice.Text = *check.Watching();
   slice.Points = std::move(points.Points);
 }
@@ -63,9 +63,9 @@ void ScanSlice(int fd, TSlice& slice, bool text, std::size_t blockSize, bool ski
 constexpr std::size_t SliceStackBytes = std::size_t{1} << 20;
 struct TSliceJob {
   int Fd;
+  TReadingRule Rule;
   bool Text;
   std::size_t BlockSize;
-  bool SkipMark;
   TSlice* Slice;
 };
 
@@ -73,7 +73,7 @@ void RunSliceJob(const TSliceJob& job) noexcept {
   TSlice& slice = *job.Slice;
   try {
     if (slice.Begin > 0) slice.Known = DeriveEntry(job.Fd, slice, job.Text);
-    if (slice.Known) ScanSlice(job.Fd, slice, job.Text, job.BlockSize, job.SkipMark);
+    if (slice.Known) ScanSlice(job.Fd, job.Rule, slice, job.Text, job.BlockSize);
   } catch (...) {  // out of memory: the slice is scanned again on the calling thread, which says so
     slice.Known = slice.Done = false;
   }
@@ -128,8 +128,8 @@ unsigned ScanSlicesFor(std::int64_t size) {
                                                         MaxScanSlices));
 }
 
-std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slices, bool text, std::size_t blockSize,
-                                        bool skipMark) {
+std::optional<TSlicedScan> ScanInSlices(int fd, TReadingRule rule, std::int64_t end, unsigned slices, bool text,
+                                        std::size_t blockSize) {
   const std::int64_t block = static_cast<std::int64_t>(blockSize);
   const std::int64_t blocks = end / block;
   const std::size_t count = static_cast<std::size_t>(std::clamp<std::int64_t>(slices, 1, std::max<std::int64_t>(blocks, 1)));
@@ -140,7 +140,7 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
   }
   parts[0].Known = true;
   std::vector<TSliceJob> jobs;
-  for (TSlice& slice : parts) jobs.push_back({fd, text, blockSize, skipMark, &slice});
+  for (TSlice& slice : parts) jobs.push_back({fd, rule, text, blockSize, &slice});
   {
     std::vector<pthread_t> threads;
     pthread_attr_t attr;
@@ -167,7 +167,7 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
       slice.Entry.Tally.Tildes = slice.Entry.Tally.Percents = slice.Entry.Tally.Closings = 0;
       slice.EntryText = textAt;
       slice.Known = true;
-      ScanSlice(fd, slice, text, blockSize, skipMark);
+      ScanSlice(fd, rule, slice, text, blockSize);
       if (!slice.Done) return std::nullopt;
     }
     for (TScanPoint point : slice.Points) {
@@ -189,18 +189,16 @@ std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slice
   return out;
 }
 
-TRecordTally ScanWholeFile(TPieceReader& reader, int fd, std::int64_t size, TTextCheck* check, TScanPointSink& sinks,
-                           bool skipMark) {
-  constexpr auto all = std::numeric_limits<std::int64_t>::max();
+TRecordTally ScanWholeFile(TPieceReader& reader, int fd, std::int64_t size, TTextCheck* check, TScanPointSink& sinks) {
   const unsigned slices = ScanSlicesFor(size);
-  if (slices < 2) return reader.ScanSeparators(all, &sinks);
+  if (slices < 2) return reader.Count(&sinks);
   const auto block = static_cast<std::int64_t>(TPieceReader::DefaultBlockSize);
-  const std::optional<TSlicedScan> sliced = ScanInSlices(fd, size / block * block, slices, check, block, skipMark);
+  const std::optional<TSlicedScan> sliced = ScanInSlices(fd, reader.Rule(), size / block * block, slices, check, block);
   if (!sliced || !reader.SeekTo(sliced->At)) {
     if (!reader.Rewind()) return {};
-    return reader.ScanSeparators(all, &sinks);
+    return reader.Count(&sinks);
   }
   for (const TScanPoint& point : sliced->Points) sinks.Note(point);
   if (check) *check = TTextCheck(sliced->Text);
-  return reader.ScanSeparators(all, &sinks);
+  return reader.Count(&sinks);
 }

@@ -32,16 +32,12 @@ class TTextCheck;
 // The tally of a whole file of `size` bytes at its opening (0: its size says nothing), read by
 // `reader` from its start, the block starts offered to `sinks` and the text shown to `check`
 // (when not null): the bytes up to the last whole block of a large file are scanned in slices
-// side by side, and the reader goes on from there as if it had read them. With `skipMark`, as
-// ScanInSlices.
-TRecordTally ScanWholeFile(TPieceReader& reader, int fd, std::int64_t size, TTextCheck* check, TScanPointSink& sinks,
-                           bool skipMark = false);
+// side by side by the reader's rule, and the reader goes on from there as if it had read them.
+TRecordTally ScanWholeFile(TPieceReader& reader, int fd, std::int64_t size, TTextCheck* check, TScanPointSink& sinks);
 
 // Scans the bytes of `fd` before `end` (a multiple of `blockSize`, the reading block of the scan
-// it stands in for) in `slices` slices of whole blocks, the text check looking when `text`.
-// Nothing when the bytes must be read in order after all: the data ends before `end` (a
-// Ctrl-Z, the file grew shorter) or a read failed. With `skipMark`, the file's byte-order mark
-// is no data (TPieceReader::SkipByteOrderMark).
-std::optional<TSlicedScan> ScanInSlices(int fd, std::int64_t end, unsigned slices, bool text,
-                                        std::size_t blockSize = TPieceReader::DefaultBlockSize,
-                                        bool skipMark = false);
+// it stands in for) by `rule` in `slices` slices of whole blocks, the text check looking when
+// `text`. Nothing when the bytes must be read in order after all: the data ends before `end`
+// (a Ctrl-Z, the file grew shorter) or a read failed.
+std::optional<TSlicedScan> ScanInSlices(int fd, TReadingRule rule, std::int64_t end, unsigned slices, bool text,
+                                        std::size_t blockSize = TPieceReader::DefaultBlockSize);

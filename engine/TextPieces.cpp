@@ -1,4 +1,4 @@
-// Text-mode reading of the data files, cut into pieces of at most 255 characters.
+// Text-mode reading of the data files, cut into pieces by the reading rule.
 #include "engine/TextPieces.h"
 
 #include <unistd.h>
@@ -40,6 +40,13 @@ std::size_t DropCarriageReturns(char* p, std::size_t n) {
   return static_cast<std::size_t>(out - p);
 }
 
+// What the cut at clusters must see past a piece to place its end: a code point.
+constexpr std::size_t Lookahead = 4;
+// The room past a block: the piece going on, and what the cut may look at past a piece.
+constexpr std::size_t Spare = PieceMax + 64;
+// How far back SeekTo looks for the start of the piece a point continues.
+constexpr std::int64_t MostBack = std::int64_t{64} << 10;
+
 }  // namespace
 
 std::size_t StoredLength(const char* piece, std::size_t length) {
@@ -76,58 +83,16 @@ const TScanPoint* TScanPoints::Before(TRecordFormat format, std::int64_t event) 
   return found;
 }
 
-TPieceReader::TPieceReader(int fd, std::size_t blockSize, TRecordFormat format)
-    : Fd(fd), BlockSize(std::max<std::size_t>(blockSize, 1)), RecordFormat(format),
-      Buf(static_cast<char*>(::operator new[](BlockSize, std::align_val_t{4096}))) {}
-
-bool TPieceReader::Refill() {
-  Pos = End = Looked = 0;
-  LongBlock = false;
-  Raw = false;
-  if (Ended) return false;
-  if (Stop >= 0) return RefillBefore();
-  const ssize_t n = Limit && !Limit->Allows(NextOffset) ? -1 : ReadSome(Fd, Buf.get(), BlockSize);
-  if (n <= 0) {  // end of file; a read error ends the data the same way
-    Ended = true;
-    Failed = Failed || n < 0;
-    if (n < 0 && Limit) Limit->Fail(errno);
-    return false;
-  }
-  BlockOffset = NextOffset;
-  NextOffset += n;
-  End = static_cast<std::size_t>(n);
-  Raw = true;
-  Looked = 0;
-  PassMark();
-  return true;
+TPieceReader::TPieceReader(int fd, TReadingRule rule, std::size_t blockSize)
+    : Fd(fd), ReadRule(rule), BlockSize(std::max<std::size_t>(blockSize, 1)),
+      Buf(static_cast<char*>(::operator new[](BlockSize + Spare, std::align_val_t{4096}))) {
+  MarkAhead = ReadRule.SkipsMark();
 }
 
-void TPieceReader::PassMark() {
-  constexpr std::int64_t mark = 3;
-  if (!SkipMark || BlockOffset >= mark) return;
-  Look(std::min(End, static_cast<std::size_t>(mark - BlockOffset)));  // the text check sees it all the same
-  Pos = Looked;
-}
-
-bool TPieceReader::RefillBefore() {
-  const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(BlockSize), Stop - NextOffset));
-  if (want == 0) {
-    Stopped = true;
-    Ended = true;
-    return false;
-  }
-  const ssize_t n = ReadFullAt(Fd, Buf.get(), want, static_cast<off_t>(NextOffset));
-  if (n != static_cast<ssize_t>(want)) {  // the file is shorter than it was, or a read failed
-    Ended = true;
-    Failed = true;
-    return false;
-  }
-  BlockOffset = NextOffset;
-  NextOffset += n;
-  End = want;
-  Raw = true;
-  PassMark();
-  return true;
+std::size_t TPieceReader::Chars(std::size_t from, std::size_t to) const {
+  if (to <= from) return 0;
+  const std::size_t raw = std::max(from, std::min(RawFrom, to));
+  return to - from - static_cast<std::size_t>(std::count(Buf.get() + raw, Buf.get() + to, '\r'));
 }
 
 void TPieceReader::Look(std::size_t upTo) {
@@ -135,270 +100,315 @@ void TPieceReader::Look(std::size_t upTo) {
   Looked = std::max(Looked, upTo);
 }
 
-void TPieceReader::CleanBlock() {
-  if (!Raw) return;
+void TPieceReader::CleanRaw() {
+  RawFrom = std::max(RawFrom, Pos);  // the bytes taken are left as they are
+  if (RawFrom >= End) return;
   Look(End);  // the text check sees the bytes as they are on the file
-  Raw = false;
-  if (const char* z = FindByte(Buf.get() + Pos, CtrlZ, End - Pos)) {
-    End = static_cast<std::size_t>(z - Buf.get());
+  char* const raw = Buf.get() + RawFrom;
+  std::size_t n = End - RawFrom;
+  if (const char* z = FindByte(raw, CtrlZ, n)) {
+    n = static_cast<std::size_t>(z - raw);
     Ended = true;
+    Stopped = false;
   }
-  End = Pos + DropCarriageReturns(Buf.get() + Pos, End - Pos);
+  // A block start among the raw bytes moves back by the carriage returns before it.
+  for (TPending& p : Pending) {
+    if (p.At <= RawFrom) continue;
+    const std::size_t at = std::min(p.At - RawFrom, n);
+    p.At = RawFrom + at - static_cast<std::size_t>(std::count(raw, raw + at, '\r'));
+  }
+  End = RawFrom + DropCarriageReturns(raw, n);
+  RawFrom = Looked = End;
 }
 
-bool TPieceReader::NextBlock(std::size_t pieceBytes) {
-  while (Refill()) {
-    if (Starts) Starts->BlockStart(BlockOffset, pieceBytes);
-    CleanBlock();
-    if (Pos < End) return true;
+bool TPieceReader::ReadBlock() {
+  if (Ended) return false;
+  if (Pos > 0) {  // the piece going on to the front
+    const std::size_t shift = Pos;
+    std::memmove(Buf.get(), Buf.get() + shift, End - shift);
+    End -= shift;
+    RawFrom = std::max(RawFrom, shift) - shift;
+    Looked = std::max(Looked, shift) - shift;
+    for (TPending& p : Pending) p.At = std::max(p.At, shift) - shift;
+    Pos = 0;
   }
-  return false;
-}
-
-bool TPieceReader::Rewind() { return SeekTo(TScanPoint{}); }
-
-void TPieceReader::StopAt(std::int64_t end) { Stop = end; }
-
-bool TPieceReader::SeekTo(const TScanPoint& point) {
-  if (Stop < 0 && ::lseek(Fd, point.Offset, SEEK_SET) != point.Offset) return false;
-  Pos = End = Looked = 0;
-  LongBlock = false;
-  Raw = false;
-  Ended = false;
-  BlockOffset = NextOffset = point.Offset;
-  Resume = point;
+  const std::int64_t at = NextOffset;
+  ssize_t n;
+  if (Stop >= 0) {
+    const std::int64_t until = std::max(Stop, Peek);
+    const std::size_t want = static_cast<std::size_t>(std::clamp<std::int64_t>(until - at, 0, static_cast<std::int64_t>(BlockSize)));
+    if (want == 0) {
+      Stopped = Ended = true;
+      return false;
+    }
+    n = ReadFullAt(Fd, Buf.get() + End, want, static_cast<off_t>(at));
+    if (n != static_cast<ssize_t>(want)) {  // the file is shorter than it was, or a read failed
+      Ended = Failed = true;
+      return false;
+    }
+  } else {
+    n = Limit && !Limit->Allows(at) ? -1 : ReadSome(Fd, Buf.get() + End, BlockSize);
+    if (n <= 0) {  // the end of the file; a read error ends the data the same way
+      Ended = true;
+      Failed = Failed || n < 0;
+      if (n < 0 && Limit) Limit->Fail(errno);
+      return false;
+    }
+  }
+  NextOffset += n;
+  const TPending start{at, End, false};
+  End += static_cast<std::size_t>(n);
+  if (Points && (Stop < 0 || at < Stop)) {
+    Pending.push_back(start);
+    // By the cut after bytes the piece going on holds the block start: it ends past it.
+    if (ReadRule.Cut == TPieceCut::Bytes) Settle(Pos, End - Pos, true);
+  }
   return true;
+}
+
+void TPieceReader::PassMark() {
+  while (MarkAhead && End - Pos < ByteOrderMark.size() && ReadBlock()) {
+  }
+  if (!MarkAhead) return;
+  MarkAhead = false;
+  if (std::string_view(Buf.get() + Pos, End - Pos).starts_with(ByteOrderMark)) {
+    Look(Pos + ByteOrderMark.size());  // the text check sees it all the same
+    Pos += ByteOrderMark.size();
+    RawFrom = std::max(RawFrom, Pos);
+  }
+}
+
+std::size_t TPieceReader::ReadyPiece() const {
+  const char* p = Buf.get() + Pos;
+  const std::size_t avail = End - Pos;
+  if (avail == 0) return 0;
+  if (const char* lf = FindByte(p, '\n', std::min(avail, PieceMax))) return static_cast<std::size_t>(lf - p) + 1;
+  const char* lineEnd = avail > PieceMax ? FindByte(p + PieceMax, '\n', avail - PieceMax) : nullptr;
+  const std::size_t need = ReadRule.Cut == TPieceCut::Bytes ? PieceMax : PieceMax + Lookahead;
+  if (avail < need && !lineEnd && !(Ended && !Stopped)) return 0;
+  return ReadRule.CutLength({p, lineEnd ? static_cast<std::size_t>(lineEnd - p) : avail});
+}
+
+std::size_t TPieceReader::Take(char* piece) {
+  const std::size_t n = ReadyPiece();
+  if (n == 0) return 0;
+  const char* p = Buf.get() + Pos;
+  const bool lf = p[n - 1] == '\n';
+  // A block start right after the last line, which has no line feed, stands in it.
+  if (!Pending.empty()) Settle(Pos, n, !lf && Pos + n == End && Ended && !Stopped && n < PieceMax);
+  if (piece) std::memcpy(piece, p, n);
+  Tally.Add(static_cast<unsigned char>(p[0]), n - (lf ? 1 : 0));
+  Pos += n;
+  return n;
+}
+
+void TPieceReader::Settle(std::size_t start, std::size_t length, bool last) {
+  while (!Pending.empty()) {
+    const TPending& w = Pending.front();
+    if (w.At > start + length || (w.At == start + length && !last)) return;
+    const std::size_t carry = Chars(start, w.At);
+    Note(w, {w.Offset, Tally, carry, carry > 0 ? static_cast<unsigned char>(Buf[start]) : static_cast<unsigned char>(0)});
+    Pending.erase(Pending.begin());
+  }
+}
+
+void TPieceReader::Note(const TPending& pending, const TScanPoint& point) {
+  if (pending.AtStop) {
+    StopState = point;
+    StopSettled = true;
+  } else if (Points) {
+    Points->Note(point);
+  }
 }
 
 std::size_t TPieceReader::NextPiece(char* piece) {
-  CleanBlock();
-  std::size_t length = 0;
-  while (Pos < End || NextBlock(length)) {
-    const char* p = Buf.get() + Pos;
-    const std::size_t take = std::min(PieceMax - length, End - Pos);
-    const char* lf = FindByte(p, '\n', take);
-    const std::size_t n = lf ? static_cast<std::size_t>(lf - p) + 1 : take;
-    if (piece) std::memcpy(piece + length, p, n);
-    length += n;
-    Pos += n;
-    if (lf || length == PieceMax) break;
-  }
-  return length;
-}
-
-TRecordTally TPieceReader::ScanSeparators(std::int64_t limit, TScanPointSink* points) {
-  TScanPoint state;
-  if (!ScanOn(limit, points, state) && state.Carry > 0)
-    EndPiece(state.Tally, limit, state.First, state.Carry);  // a last line without a line feed
-  return state.Tally;
-}
-
-TScanEnd TPieceReader::ScanUntilLong(std::int64_t limit, TScanPointSink* points, TScanPoint& state) {
-  Resume = state;
-  HandOver = true;
-  LongAhead = SeparatorOpen = false;
-  const bool stopped = ScanOn(limit, points, state);
-  HandOver = false;
-  return LongAhead ? TScanEnd::LongPiece : stopped ? TScanEnd::Limit : TScanEnd::Data;
-}
-
-void TPieceReader::HoldCarried(const char* p, std::size_t n, bool fresh) {
-  if (!HandOver) return;
-  if (fresh) CarriedLength = 0;
-  for (const char* end = p + n; p < end && CarriedLength < PieceMax; ++p)
-    if (*p != '\r') Carried[CarriedLength++] = *p;
-}
-
-bool TPieceReader::ScanToStop(TScanPointSink* points, TScanPoint& state) {
-  ScanOn(std::numeric_limits<std::int64_t>::max(), points, state);
-  state.Offset = NextOffset;
-  return Stopped && !Failed;
-}
-
-bool TPieceReader::ScanOn(std::int64_t limit, TScanPointSink* points, TScanPoint& state) {
-  TRecordTally scan = Resume.Tally;
-  std::size_t carry = Resume.Carry;    // bytes of a piece begun in an earlier block
-  unsigned char first = Resume.First;  // that piece's first character
-  Resume = TScanPoint{};
-  bool stopped = scan.Events(RecordFormat) >= limit;
-  while (!stopped) {
-    if (Pos == End) {
-      if (!Refill()) break;
-      // A point's first character says something only of a piece going on.
-      if (points) points->Note({BlockOffset, scan, carry, carry > 0 ? first : static_cast<unsigned char>(0)});
-    }
-    if (!ScanBlockFast(scan, limit, carry, first, stopped)) {
-      CleanBlock();
-      stopped = ScanBlockCareful(scan, limit, carry, first);
+  for (;;) {
+    PassMark();
+    CleanRaw();
+    if (const std::size_t n = Take(piece)) return n;
+    if (!ReadBlock()) {
+      CleanRaw();
+      return Take(piece);
     }
   }
-  state = {0, scan, carry, carry > 0 ? first : static_cast<unsigned char>(0)};
-  return stopped;
 }
 
-bool TPieceReader::EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first,
-                            std::size_t textLength) const {
-  const std::int64_t before = scan.Events(RecordFormat);
-  scan.Add(first, textLength);
-  return scan.Events(RecordFormat) != before && scan.Events(RecordFormat) == limit;
+TRecordTally TPieceReader::Count(TScanPointSink* points) {
+  Points = points;
+  ScanOn(std::numeric_limits<std::int64_t>::max());
+  for (const TPending& w : Pending) Note(w, {w.Offset, Tally, 0, 0});  // block starts after the last piece
+  Pending.clear();
+  Points = nullptr;
+  return Tally;
 }
 
-// Piece by piece through the rest of the block. Returns true when the limit was reached.
-bool TPieceReader::ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std::size_t& carry,
-                                    unsigned char& first) {
-  const char* p = Buf.get() + Pos;
-  const char* end = Buf.get() + End;
-  while (p < end) {
-    if (carry == 0) first = static_cast<unsigned char>(*p);
-    const std::size_t room = PieceMax - carry;
-    const std::size_t avail = static_cast<std::size_t>(end - p);
-    const char* lf = FindByte(p, '\n', std::min(room, avail));
-    std::size_t textLength;
-    if (lf) {
-      textLength = carry + static_cast<std::size_t>(lf - p);
-      p = lf + 1;
-    } else if (avail >= room) {
-      if (HandOver) {  // the piece is handed over whole, its bytes of this block unread
-        if (carry == 0) CarriedLength = 0;
-        LongAhead = true;
-        Pos = static_cast<std::size_t>(p - Buf.get());
-        return true;
+TRecordTally TPieceReader::Skip(std::int64_t events) {
+  ScanOn(events);
+  return Tally;
+}
+
+void TPieceReader::StopAt(std::int64_t end) { Stop = end; }
+
+bool TPieceReader::CountToStop(TScanPointSink* points, TScanPoint& state) {
+  Points = points;
+  StopSettled = false;
+  ScanOn(std::numeric_limits<std::int64_t>::max());
+  const bool stopped = Stopped && !Failed;
+  if (stopped) {
+    // The state at the end: the piece going on holds it, once the rule knows where that
+    // piece ends; the bytes after the end are read for that alone, their block starts not
+    // noted.
+    const std::int64_t end = Stop;
+    Pending.push_back({end, End, true});
+    if (ReadRule.Cut == TPieceCut::Bytes) Settle(Pos, End - Pos, true);
+    TTextCheck* const check = Check;
+    Check = nullptr;  // it has seen the bytes up to the end
+    Peek = end;
+    while (!StopSettled) {
+      Peek += static_cast<std::int64_t>(PieceMax + Lookahead);
+      Ended = Stopped = false;
+      if (!ReadBlock()) {
+        CleanRaw();
+        while (Take(nullptr) && !StopSettled) {
+        }
+        if (!StopSettled) Settle(Pos, End - Pos, true);
+        break;
       }
-      textLength = PieceMax;
-      p += room;
-    } else {
-      HoldCarried(p, avail, carry == 0);
-      carry += avail;
-      break;
+      CleanRaw();
+      while (!StopSettled && Take(nullptr)) {
+      }
     }
-    carry = 0;
-    if (EndPiece(scan, limit, first, textLength)) {
-      Pos = static_cast<std::size_t>(p - Buf.get());
-      return true;
-    }
+    Check = check;
+    Peek = -1;
+    state = StopState;
+    state.Offset = end;
   }
-  Pos = End;
+  Points = nullptr;
+  Pending.clear();
+  return stopped && StopSettled;
+}
+
+bool TPieceReader::ScanOn(std::int64_t limit) {
+  if (Reached(limit)) return true;
+  for (;;) {
+    PassMark();
+    bool reached = false;
+    if (!ScanBlock(limit, reached)) {
+      CleanRaw();
+      while (Take(nullptr))
+        if (Reached(limit)) return true;
+    }
+    if (reached) return true;
+    if (!ReadBlock()) break;
+  }
+  CleanRaw();  // what is left when the data ends: the last pieces, which need no more bytes
+  if (Stopped) return false;
+  while (Take(nullptr))
+    if (Reached(limit)) return true;
   return false;
 }
 
-// The whole rest of the block at once, when no piece in it is cut at 255 characters: then
-// every piece starts after a line feed, and separators are the "~" (or "%" lines) right after
-// one. Returns false, having changed nothing, when the block needs the careful scan: a long
-// piece, or a skip to a record of the Percent format (a count of the whole file tallies both).
-bool TPieceReader::ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry,
-                                 unsigned char& first, bool& stopped) {
+// The rest of the buffer at once, when no line in it is cut: then every piece starts after a
+// line feed, and separators are the "~" (or "%" lines) right after one. False, having taken
+// nothing, when the buffer needs the careful scan: a long line, or a skip to a record of the
+// Percent format (a count tallies both). The piece going on at the end stays.
+bool TPieceReader::ScanBlock(std::int64_t limit, bool& reached) {
   const bool counting = limit == std::numeric_limits<std::int64_t>::max();
-  if (RecordFormat != TRecordFormat::Tilde && !counting) return false;
-  // A block that handed a long line over goes on piece by piece: its rest was scanned whole.
-  if (HandOver && LongBlock) return false;
-  const char* s = Buf.get() + Pos;
+  if (!counting && ReadRule.Format != TRecordFormat::Tilde) return false;
+  TBlockScan block;
+  for (;;) {
+    if (Pos == End) return true;
+    // The text check, when watching, looks at the bytes it has not seen on the way.
+    TTextState* text = counting && Check && Looked < End ? Check->Watching() : nullptr;
+    block = ::ScanBlock(Buf.get() + Pos, End - Pos, Tally.AfterPercent, counting ? limit : limit - Tally.Tildes, text,
+                        Looked > Pos ? Looked - Pos : 0);
+    if (text) Looked = End;
+    if (!block.Raw) break;
+    CleanRaw();  // again on the cleaned bytes, from the state they began with
+  }
+  if (block.Long) return false;
+  const char* const s = Buf.get() + Pos;
   const char* const end = Buf.get() + End;
-  TRecordTally local = scan;  // put in place only when the block is done
-
-  // The piece carried over from the block before: byte by byte to its end (a line feed, or
-  // 255 characters), carriage returns not counted.
-  if (carry > 0) {
-    std::size_t length = carry;
-    const char* q = s;
-    bool ended = false;
-    for (; q < end && !ended; ++q) {
-      if (*q == '\r') continue;
-      if (*q == CtrlZ) {  // the data ends here: start again on the cleaned block
-        CleanBlock();
-        return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
-      }
-      ended = *q == '\n' || ++length == PieceMax;
+  if (block.Stop >= 0) {  // the limit-th separator: taken whole, then the skip ends
+    Tally.Tildes = limit - 1;
+    Tally.Percents += block.Percents;
+    Tally.Closings += block.Closings;
+    Pos += static_cast<std::size_t>(block.Stop);
+    for (;;) {
+      CleanRaw();
+      if (Take(nullptr) || !ReadBlock()) break;
     }
-    Look(static_cast<std::size_t>(q - Buf.get()));
-    if (ended && HandOver && q[-1] != '\n') {  // cut at PieceMax: handed over from the block's start
-      LongAhead = stopped = true;
-      return true;
+    if (Ended) {
+      CleanRaw();
+      if (Tally.Tildes < limit) Take(nullptr);
     }
-    if (!ended) {
-      HoldCarried(s, static_cast<std::size_t>(q - s), false);
-      carry = length;
-      Pos = End;
-      return true;
-    }
-    s = q;
-    if (EndPiece(local, limit, first, length)) {
-      scan = local;
-      carry = 0;
-      Pos = static_cast<std::size_t>(s - Buf.get());
-      stopped = true;
-      return true;
-    }
-  }
-
-  // The rest in one pass; the text check, when watching, looks at it on the way.
-  const std::size_t at = static_cast<std::size_t>(s - Buf.get());
-  TTextState* text = counting && Check && Looked == at ? Check->Watching() : nullptr;
-  const TBlockScan block = ScanBlock(s, static_cast<std::size_t>(end - s), local.AfterPercent,
-                                     counting ? limit : limit - local.Tildes, text);
-  if (text) Looked = End;
-  if (block.Raw) {  // start again on the cleaned block, from the state it began with
-    CleanBlock();
-    return Pos < End ? ScanBlockFast(scan, limit, carry, first, stopped) : true;
-  }
-  if (block.Long) {
-    LongBlock = true;
-    return false;
-  }
-  if (block.Stop >= 0) {  // the limit-th separator: read on to the end of its piece, then stop
-    local.Tildes = limit;
-    local.Percents += block.Percents;
-    local.Closings += block.Closings;
-    local.AnyPiece = true;
-    local.LastIsTilde = true;
-    local.AfterPercent = false;
-    scan = local;
-    carry = 0;
-    Pos = at + static_cast<std::size_t>(block.Stop);
-    if (HandOver) SeparatorOpen = true;
-    else NextPiece(nullptr);
-    stopped = true;
+    reached = Tally.Tildes >= limit;
     return true;
   }
-  const char* last = FindLastByte(s, '\n', static_cast<std::size_t>(end - s));
-  return FinishFastBlock(scan, local, s, last ? last - s : -1, local.Tildes + block.Tildes,
-                         local.Percents + block.Percents, local.Closings + block.Closings, carry, first);
+  const char* const lastLf = FindLastByte(s, '\n', static_cast<std::size_t>(end - s));
+  if (!lastLf) return true;  // one piece going on
+  if (!Pending.empty()) Settle(Pos, static_cast<std::size_t>(FindByte(s, '\n', static_cast<std::size_t>(end - s)) - s) + 1, false);
+  // The last complete piece decides the last-separator flags; the counts are the scan's.
+  const char* const prevLf = FindLastByte(s, '\n', static_cast<std::size_t>(lastLf - s));
+  const char* const start = prevLf ? prevLf + 1 : s;
+  std::size_t textLength = static_cast<std::size_t>(lastLf - start);
+  if (textLength > 0 && lastLf[-1] == '\r') --textLength;  // CR LF: the CR is dropped
+  const char* const rest = lastLf + 1;
+  // A mark that begins the piece going on was counted; it counts when that piece ends.
+  const std::int64_t tildes = block.Tildes - (rest < end && *rest == SeparatorMark ? 1 : 0);
+  TRecordTally after = Tally;
+  after.Add(static_cast<unsigned char>(*start), textLength);
+  after.Tildes = Tally.Tildes + tildes;
+  after.Percents = Tally.Percents + block.Percents;
+  after.Closings = Tally.Closings + block.Closings;
+  Tally = after;
+  Pos = static_cast<std::size_t>(rest - Buf.get());
+  return true;
 }
 
-// Puts a block scanned whole in place: `tildes`, `percents` and `closings` are the counts after
-// its complete pieces (`tildes` with a mark that begins the unfinished last piece), the
-// last line feed at `lastLfOffset` from s (-1: none). False, having changed nothing, when the
-// unfinished last piece is cut at 255 characters.
-bool TPieceReader::FinishFastBlock(TRecordTally& scan, TRecordTally local, const char* s, std::ptrdiff_t lastLfOffset,
-                                   std::int64_t tildes, std::int64_t percents, std::int64_t closings,
-                                   std::size_t& carry, unsigned char& first) {
-  const char* const end = Buf.get() + End;
-  const char* const lastLf = lastLfOffset >= 0 ? s + lastLfOffset : nullptr;  // null: none
-
-  const char* const restStart = lastLf ? lastLf + 1 : s;
-  const std::size_t rest = static_cast<std::size_t>(end - restStart);
-  if (rest >= PieceMax) {  // a piece cut at 255 characters
-    LongBlock = true;
-    return false;
+bool TPieceReader::SeekTo(const TScanPoint& point) {
+  if (point.Offset < 0) return false;
+  Pos = End = RawFrom = Looked = 0;
+  Ended = Stopped = false;
+  Pending.clear();
+  Tally = point.Tally;
+  NextOffset = point.Offset;
+  MarkAhead = false;
+  // The piece the point continues, back to its start: its bytes are the buffer's first.
+  if (point.Carry > 0) {
+    if (point.Carry >= PieceMax) return false;
+    std::int64_t back = std::min<std::int64_t>(point.Offset, static_cast<std::int64_t>(point.Carry) + 64);
+    std::vector<char> bytes;
+    for (;;) {
+      const std::int64_t from = point.Offset - back;
+      bytes.resize(static_cast<std::size_t>(back));
+      if (ReadFullAt(Fd, bytes.data(), bytes.size(), static_cast<off_t>(from)) != back) return false;
+      std::size_t chars = 0, at = bytes.size();
+      while (at > 0 && chars < point.Carry) {
+        const char c = bytes[--at];
+        if (c == '\n' || c == CtrlZ) return false;
+        if (c != '\r') ++chars;
+      }
+      if (chars == point.Carry) {
+        End = DropCarriageReturns(bytes.data() + at, bytes.size() - at);
+        std::memcpy(Buf.get(), bytes.data() + at, End);
+        MarkAhead = ReadRule.SkipsMark() && from + static_cast<std::int64_t>(at) == 0;
+        break;
+      }
+      if (back == point.Offset || back >= MostBack) return false;
+      back = std::min<std::int64_t>({point.Offset, 2 * back, MostBack});
+    }
+    RawFrom = Looked = End;  // bytes the text check saw, before the point
+  } else {
+    // Before any piece and within three bytes of the start: inside a mark the rule skips.
+    MarkAhead = ReadRule.SkipsMark() && !point.Tally.AnyPiece &&
+                point.Offset < static_cast<std::int64_t>(ByteOrderMark.size());
+    if (MarkAhead && point.Offset > 0) {  // inside the mark: it is read whole
+      if (ReadFullAt(Fd, Buf.get(), static_cast<std::size_t>(point.Offset), 0) != point.Offset) return false;
+      RawFrom = 0;
+      End = static_cast<std::size_t>(point.Offset);
+      Looked = End;
+    }
   }
-  // Of the unfinished last piece only a carriage return at the very end can be dropped (one
-  // anywhere else would have no line feed after it and made the block raw).
-  const std::size_t restChars = rest - (rest > 0 && end[-1] == '\r' ? 1 : 0);
-  if (lastLf) {  // the last complete piece decides the last-separator flag
-    const char* prevLf = FindLastByte(s, '\n', static_cast<std::size_t>(lastLf - s));
-    const char* const start = prevLf ? prevLf + 1 : s;
-    std::size_t textLength = static_cast<std::size_t>(lastLf - start);
-    if (textLength > 0 && lastLf[-1] == '\r') --textLength;  // CR LF: the CR is dropped
-    local.Add(static_cast<unsigned char>(*start), textLength);  // its flags; the counts are set below
-  }
-  // A mark that begins the unfinished last piece was counted above; it counts when it ends.
-  if (restChars > 0 && *restStart == SeparatorMark) --tildes;
-  local.Tildes = tildes;
-  local.Percents = percents;
-  local.Closings = closings;
-  scan = local;
-  carry = restChars;
-  if (restChars > 0) first = static_cast<unsigned char>(*restStart);
-  HoldCarried(restStart, restChars, true);
-  Pos = End;
-  return true;
+  return Stop >= 0 || ::lseek(Fd, point.Offset, SEEK_SET) == point.Offset;
 }

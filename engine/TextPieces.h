@@ -1,9 +1,9 @@
-// The piece reader: a data file read the way the platform's text mode presents it and cut
-// into pieces by the reading rule (ReadingRule.h), and the separator scan that counts and
-// skips records a block at a time through the vector scan of BlockScan.h, falling back, for a
-// block with a line too long for it, on a careful scan piece by piece. A UTF-8 file's long
-// lines are cut by its own reader (Utf8Pieces.h), whose scan hands each of them over
-// (ScanUntilLong).
+// The piece reader: a data file read the way the platform's text mode presents it and cut into
+// pieces by a reading rule (ReadingRule.h), for its lines (NextPiece), to count its records
+// (Count) and to skip to one (Skip). Runs of lines that fit a piece are taken a block at a
+// time by the vector scan of BlockScan.h; a long line is cut piece by piece by the rule's cut.
+// Before the next block is read, the piece not yet ended is moved to the front of the buffer,
+// so that the buffer always begins at a piece start and holds that piece whole.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-#include <string_view>
 
 #include "engine/ReadLimit.h"
 #include "engine/ReadingRule.h"
@@ -76,18 +75,6 @@ public:
   virtual void Note(const TScanPoint& point) = 0;
 };
 
-// Told of every block NextPiece reads into: its offset and the bytes of the piece being read
-// that came before it.
-class TBlockStartSink {
-public:
-  virtual ~TBlockStartSink() = default;
-  virtual void BlockStart(std::int64_t offset, std::size_t pieceBytes) = 0;
-};
-
-// Where ScanUntilLong ended: at the end of the data, at its limit, or before a piece the plain
-// rule would cut at PieceMax characters.
-enum class TScanEnd : std::uint8_t { Data, Limit, LongPiece };
-
 // Every block start of one scan, in order.
 struct TScanPointList final : TScanPointSink {
   std::vector<TScanPoint> Points;
@@ -116,116 +103,104 @@ public:
   // Also the spacing of the quote index's points, which are block starts.
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
-  // Reads from the open file `fd` (not owned) in blocks of `blockSize` bytes; its separators
-  // are those of `format`.
-  explicit TPieceReader(int fd, std::size_t blockSize = DefaultBlockSize,
-                        TRecordFormat format = TRecordFormat::Tilde);
+  // Reads from the open file `fd` (not owned) by `rule`, in blocks of `blockSize` bytes, from
+  // its start.
+  TPieceReader(int fd, TReadingRule rule, std::size_t blockSize = DefaultBlockSize);
 
-  TRecordFormat Format() const { return RecordFormat; }
-  // The format whose separators later scans stop at and NextPiece's callers ask about.
-  void SetFormat(TRecordFormat format) { RecordFormat = format; }
-  // Whether the piece of `length` bytes just read by NextPiece is a separator.
-  bool IsSeparatorPiece(const char* piece, std::size_t length) const {
-    return ::IsSeparatorPiece(RecordFormat, piece, length);
-  }
+  const TReadingRule& Rule() const { return ReadRule; }
+  TRecordFormat Format() const { return ReadRule.Format; }
+  // The rule from the next Rewind or SeekTo on; the format at once.
+  void SetRule(TReadingRule rule) { ReadRule = rule; }
+  void SetFormat(TRecordFormat format) { ReadRule.Format = format; }
+  bool IsSeparatorPiece(const char* piece, std::size_t length) const { return ReadRule.IsSeparatorPiece(piece, length); }
 
   // Reads the next piece into `piece` (room for PieceMax bytes, or null to discard it) and
   // returns its length, line feed included; 0 at the end of the data.
   std::size_t NextPiece(char* piece);
 
-  // Reads pieces until the tally's events of the format (TRecordTally::Events) reach `limit`,
-  // the last of them consumed, or the data ends, storing nothing; the tally, of both formats,
-  // goes on from the point last sought (from nothing after Rewind). Whole blocks of ordinary
-  // lines are scanned at once. With `points`, every block's start is offered to it.
-  TRecordTally ScanSeparators(std::int64_t limit, TScanPointSink* points = nullptr);
+  // Counting: reads every piece to the end of the data and returns the tally, which goes on
+  // from the point last sought (from nothing after Rewind). With `points`, every block's
+  // start is offered to it with the state there.
+  TRecordTally Count(TScanPointSink* points = nullptr);
+  // Skipping: reads pieces until the tally's events of the format (TRecordTally::Events)
+  // reach `events`, the last of them taken, or the data ends; the tally as Count's.
+  TRecordTally Skip(std::int64_t events);
 
   // Reads from now on only the bytes before `end`, each block by its offset (the file position
   // is left alone, so that readers on other threads may share the file), and takes `end` for
-  // the end of the data without ending the piece it cuts.
+  // the end of its count without ending the piece it cuts.
   void StopAt(std::int64_t end);
-  // Scans the whole rest, as ScanSeparators does without a limit, and returns the state at the
-  // end: the tally of the pieces completed and the piece going on. False when the data ended
-  // before the end StopAt set (the end of the file, a Ctrl-Z, a failed read).
-  bool ScanToStop(TScanPointSink* points, TScanPoint& state);
-
-  // ScanSeparators from `state` (its tally; no piece going on, or one begun in a block before
-  // with the bytes CarriedBytes holds), for a reader that cuts long lines by a rule of its own:
-  // it ends also before the piece the plain rule would cut at PieceMax characters (LongPiece),
-  // that piece's bytes of earlier blocks in CarriedBytes and the rest unread, so that every
-  // piece it took began a line. `state` is the state where it ended. At its Limit, the
-  // separator that reached it may still go on (SeparatorGoesOn), for the caller to read.
-  TScanEnd ScanUntilLong(std::int64_t limit, TScanPointSink* points, TScanPoint& state);
-  std::string_view CarriedBytes() const { return {Carried, CarriedLength}; }
-  bool SeparatorGoesOn() const { return SeparatorOpen; }
-  // Tells `sink` (null: no one) of every block NextPiece reads into.
-  void WatchBlockStarts(TBlockStartSink* sink) { Starts = sink; }
+  // Counts up to that end and gives the state there (its Offset the end): the tally of the
+  // pieces completed and the piece going on. The piece is ended by the bytes after the end
+  // where the rule's cut needs them. False when the data ended before the end (the end of
+  // the file, a Ctrl-Z, a failed read).
+  bool CountToStop(TScanPointSink* points, TScanPoint& state);
 
   // Whether a read failed (which ends the data as the end of the file would).
   bool ReadFailed() const { return Failed; }
+  // The file offset the next block is read from.
+  std::int64_t Offset() const { return NextOffset; }
 
-  // Shows every block read from now on to `check` as it is on the file (null: no more).
+  // Shows every byte read from now on to `check` as it is on the file (null: no more).
   void Watch(TTextCheck* check) { Check = check; }
   // Holds every read to `limit` (not owned) and notes a failed one in it; null: no limit.
   void SetLimit(TReadLimit* limit) { Limit = limit; }
 
-  // Takes a byte-order mark at the start of the file (which the caller knows is there) for no
-  // data, from now on: the pieces of a UTF-8 file whose lines all fit a piece (Utf8Pieces.h).
-  void SkipByteOrderMark(bool skip) { SkipMark = skip; }
-
   // Goes back to the start of the file; false when the file cannot seek.
-  bool Rewind();
-  // Goes to a block start noted by an earlier scan of this file, for a ScanSeparators that
-  // goes on from there.
+  bool Rewind() { return SeekTo(TScanPoint{}); }
+  // Goes to a block start noted by a scan of this file by the same rule, for a scan that goes
+  // on from there: the piece the point continues is read again from its start, which lies
+  // Carry characters before it. False when the file's bytes there show no such piece (a line
+  // feed or a Ctrl-Z among them), when they cannot be read, or when the file cannot seek.
   bool SeekTo(const TScanPoint& point);
 
 private:
-  bool Refill();      // reads the next block as it is on the file
-  bool RefillBefore();  // the same by its offset, up to the end StopAt set
-  void PassMark();    // after a refill: a byte-order mark SkipByteOrderMark skips is passed
-  void Look(std::size_t upTo);  // shows the block's bytes up to `upTo` to the text check
-  void CleanBlock();  // drops the rest of the block's carriage returns, cuts it at a Ctrl-Z
-  bool NextBlock(std::size_t pieceBytes);  // Refill and CleanBlock until a block holds data
-  void HoldCarried(const char* p, std::size_t n, bool fresh);  // ScanUntilLong's carried bytes
-  bool ScanBlockFast(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first,
-                     bool& stopped);
-  bool ScanBlockCareful(TRecordTally& scan, std::int64_t limit, std::size_t& carry, unsigned char& first);
-  // Counts the piece of `first` and `textLength` that just ended; true when it brings the
-  // events to the limit.
-  bool EndPiece(TRecordTally& scan, std::int64_t limit, unsigned char first, std::size_t textLength) const;
-  // ScanSeparators up to its limit or the end of the data, the last piece left going on in
-  // `state`; true when the limit was reached.
-  bool ScanOn(std::int64_t limit, TScanPointSink* points, TScanPoint& state);
-  bool FinishFastBlock(TRecordTally& scan, TRecordTally local, const char* s, std::ptrdiff_t lastLfOffset,
-                       std::int64_t tildes, std::int64_t percents, std::int64_t closings, std::size_t& carry,
-                       unsigned char& first);
+  // A block start whose state waits for the end of the piece it stands in: at buffer index
+  // At, Offset in the file; the one at the stop stands for the state CountToStop gives.
+  struct TPending {
+    std::int64_t Offset;
+    std::size_t At;
+    bool AtStop;
+  };
+
+  bool ReadBlock();    // moves the piece going on to the front and reads the next block after it
+  void Look(std::size_t upTo);  // shows the buffer's bytes up to `upTo` to the text check
+  void CleanRaw();     // the raw bytes shown, cut at a Ctrl-Z, their carriage returns dropped
+  void PassMark();     // a byte-order mark the rule skips, at the file's start, is passed
+  std::size_t ReadyPiece() const;  // the length of the piece at Pos, 0 when it needs more bytes
+  std::size_t Take(char* piece);   // takes that piece, when it is ready
+  bool ScanOn(std::int64_t limit);  // Count's and Skip's loop; true when the limit was reached
+  bool ScanBlock(std::int64_t limit, bool& reached);  // the vector scan of the buffer's rest
+  void Settle(std::size_t start, std::size_t length, bool last);  // the block starts in a piece
+  void Note(const TPending& pending, const TScanPoint& point);
+  std::size_t Chars(std::size_t from, std::size_t to) const;  // without carriage returns
+  bool Reached(std::int64_t limit) const { return Tally.Events(ReadRule.Format) >= limit; }
 
   int Fd;
+  TReadingRule ReadRule;
   std::size_t BlockSize;
-  TRecordFormat RecordFormat;
-  // Page-aligned: the kernel copies into it a little faster.
+  // Page-aligned: the kernel copies into it a little faster. It holds a block after the piece
+  // going on and the bytes the cut looks at past a piece.
   struct TPageFree {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t{4096}); }
   };
   std::unique_ptr<char[], TPageFree> Buf;
-  std::size_t Pos = 0;           // next unread byte of the block
-  std::size_t End = 0;           // end of the block's data
-  std::int64_t BlockOffset = 0;  // file offset of the block
-  std::int64_t NextOffset = 0;   // file offset of the next read
-  TScanPoint Resume;             // the state a scan starts in
-  bool Raw = false;              // the block from Pos on may still hold carriage returns and Ctrl-Z
-  bool Ended = false;            // no more data: end of file, read error or Ctrl-Z
-  bool Failed = false;           // a read error ended it
-  TTextCheck* Check = nullptr;   // told of every block read, as it is on the file
-  std::size_t Looked = 0;        // bytes of the block shown to it
-  TReadLimit* Limit = nullptr;
+  std::size_t Pos = 0;           // the start of the next piece: the bytes before it are taken
+  std::size_t End = 0;           // the end of the bytes read
+  std::size_t RawFrom = 0;       // the bytes from it to End are as read (carriage returns, Ctrl-Z)
+  std::size_t Looked = 0;        // the bytes before it were shown to the text check
+  std::int64_t NextOffset = 0;   // the file offset of the next read
+  TRecordTally Tally;            // the pieces taken since the point last sought
+  bool Ended = false;            // no more bytes come: the data ended, or the reads reached Stop
+  bool Stopped = false;          // the reads reached Stop
+  bool Failed = false;           // a read failed
+  bool MarkAhead = false;        // the bytes at Pos are the file's first, and the rule skips a mark
   std::int64_t Stop = -1;        // StopAt's end; -1: none
-  bool Stopped = false;          // the reads came to it
-  bool SkipMark = false;         // the first three bytes of the file are no data
-  bool HandOver = false;         // ScanUntilLong: a piece cut at PieceMax ends the scan before it
-  bool LongAhead = false;        // it did
-  bool LongBlock = false;        // the vector scan found a long line in this block
-  bool SeparatorOpen = false;    // its limit-th separator goes on from Pos
-  char Carried[PieceMax];        // the bytes of the piece going on, from blocks before
-  std::size_t CarriedLength = 0;
-  TBlockStartSink* Starts = nullptr;
+  std::int64_t Peek = -1;        // CountToStop reads up to it, past Stop, to end the piece there
+  TTextCheck* Check = nullptr;
+  TReadLimit* Limit = nullptr;
+  TScanPointSink* Points = nullptr;  // Count's, while it counts
+  std::vector<TPending> Pending;     // in file order
+  TScanPoint StopState;              // CountToStop's, once settled
+  bool StopSettled = false;
 };

@@ -1,8 +1,8 @@
 // The data-file readers against the plain reader: the pieces one by one at any block size,
 // the separator scan and its resumption from a noted block, the text check, each on every
-// instruction set the block scan is built for, the scan in slices side by side, the UTF-8 piece
-// rule's readers against its plain reader, and the two loaders on a real file. The first byte
-// of an input chooses the block size and the record to reach.
+// instruction set the block scan is built for, the scan in slices side by side, the count by
+// the cut at clusters against the rule's plain reader, and the two loaders on a real file. The
+// first byte of an input chooses the block size and the record to reach.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ std::string Next(TPieceReader& reader) {
 void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t block, std::uint8_t pick) {
   const TMemoryFile file(bytes);
   const int fd = file.Fd;
-  TPieceReader reader(fd, block);
+  TPieceReader reader(fd, {}, block);
 
   for (std::size_t i = 0; i < e.Pieces.size(); ++i)
     FUZZ_CHECK(Next(reader) == e.Pieces[i], "piece " + std::to_string(i) + " at block " + std::to_string(block));
@@ -65,7 +65,7 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
 
   FUZZ_CHECK(reader.Rewind(), "rewind");
   TScanPoints points;
-  const auto scan = reader.ScanSeparators(INT64_MAX, &points);
+  const auto scan = reader.Count(&points);
   FUZZ_CHECK(scan.Tildes == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
   FUZZ_CHECK(scan.AnyPiece == !e.Pieces.empty(), "any piece");
   FUZZ_CHECK(scan.LastIsTilde == e.LastIsSeparator, "last piece a separator");
@@ -80,12 +80,12 @@ void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t 
   const std::size_t after = e.AfterSeparator[static_cast<std::size_t>(k - 1)];
   const std::string expected = after < e.Pieces.size() ? e.Pieces[after] : "";
   FUZZ_CHECK(reader.Rewind(), "rewind");
-  FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "scan to separator " + std::to_string(k));
+  FUZZ_CHECK(reader.Skip(k).Tildes == k, "scan to separator " + std::to_string(k));
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k));
   const TScanPoint* from = points.Before(TRecordFormat::Tilde, k);
   FUZZ_CHECK(from != nullptr, "a block noted before separator " + std::to_string(k));
   FUZZ_CHECK(reader.SeekTo(*from), "seek");
-  FUZZ_CHECK(reader.ScanSeparators(k).Tildes == k, "resumed scan");
+  FUZZ_CHECK(reader.Skip(k).Tildes == k, "resumed scan");
   FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
 }
 
@@ -97,9 +97,9 @@ void CheckText(const std::string& bytes, std::size_t block) {
   TTextCheck watched;
   {
     const TMemoryFile file(bytes);
-    TPieceReader reader(file.Fd, block);
+    TPieceReader reader(file.Fd, {}, block);
     reader.Watch(&watched);
-    reader.ScanSeparators(INT64_MAX);
+    reader.Count();
   }
   FUZZ_CHECK(watched.Kind() == kind, "text kind, watching the scan");
   FUZZ_CHECK(watched.LongLine() == expected.LongLine, "long line, watching the scan");
@@ -122,26 +122,26 @@ bool SamePoint(const TScanPoint& a, const TScanPoint& b) {
 void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
   const TMemoryFile file(bytes);
   const int fd = file.Fd;
-  TPieceReader whole(fd, block);
+  TPieceReader whole(fd, {}, block);
   FUZZ_CHECK(whole.Rewind(), "rewind");
   TTextCheck wholeText;
   whole.Watch(&wholeText);
   TScanPointList wholePoints;
-  const TRecordTally expected = whole.ScanSeparators(INT64_MAX, &wholePoints);
+  const TRecordTally expected = whole.Count(&wholePoints);
 
   const auto end = static_cast<std::int64_t>(bytes.size() / block * block);
-  const auto sliced = ScanInSlices(fd, end, slices, true, block);
+  const auto sliced = ScanInSlices(fd, {}, end, slices, true, block);
   const std::size_t ctrlZ = bytes.find('\x1A');
   FUZZ_CHECK(sliced.has_value() == (ctrlZ == std::string::npos || static_cast<std::int64_t>(ctrlZ) >= end),
              "the slices give up only on data that ends before their end");
   if (!sliced) return;
-  TPieceReader rest(fd, block);
+  TPieceReader rest(fd, {}, block);
   FUZZ_CHECK(rest.SeekTo(sliced->At), "seek to the slices' end");
   TTextCheck text(sliced->Text);
   rest.Watch(&text);
   TScanPointList points;
   points.Points = sliced->Points;
-  const TRecordTally tally = rest.ScanSeparators(INT64_MAX, &points);
+  const TRecordTally tally = rest.Count(&points);
   FUZZ_CHECK(SamePoint({0, tally, 0, 0}, {0, expected, 0, 0}), "the sliced tally");
   FUZZ_CHECK(points.Points.size() == wholePoints.Points.size(), "the sliced block starts");
   for (std::size_t i = 0; i < points.Points.size(); ++i)
@@ -150,7 +150,7 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
              "the sliced text check");
 }
 
-// The UTF-8 piece rule's readers in blocks of `block`, in both formats, against its plain reader,
+// The count by the cut at clusters in blocks of `block`, in both formats, against the plain reader,
 // some ten events and block starts resumed from, so that small blocks stay quick.
 void CheckUtf8Scan(const std::string& bytes, std::size_t block) {
   const TMemoryFile file(bytes);

@@ -78,7 +78,7 @@ void CheckInput(const std::string& bytes, std::size_t block) {
   const TReferenceText text = ReferenceText(bytes);
   const int fd = MemoryFile(bytes);
   ASSERT_GE(fd, 0);
-  TPieceReader reader(fd, block);
+  TPieceReader reader(fd, {}, block);
   ASSERT_TRUE(reader.Rewind());
   std::vector<std::string> read;
   char piece[PieceMax];
@@ -88,7 +88,7 @@ void CheckInput(const std::string& bytes, std::size_t block) {
   ASSERT_TRUE(reader.Rewind());
   TTextCheck watched;
   reader.Watch(&watched);
-  const TRecordTally scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+  const TRecordTally scan = reader.Count();
   reader.Watch(nullptr);
   EXPECT_EQ(scan.Tildes, tally.Tildes);
   EXPECT_EQ(scan.Percents, tally.Percents);
@@ -112,7 +112,7 @@ void CheckInput(const std::string& bytes, std::size_t block) {
   for (const std::size_t k : {std::size_t{1}, afterTilde.size()}) {
     if (k == 0 || k > afterTilde.size()) continue;
     ASSERT_TRUE(reader.Rewind());
-    EXPECT_EQ(reader.ScanSeparators(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
+    EXPECT_EQ(reader.Skip(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
     const std::size_t next = afterTilde[k - 1];
     EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), next < pieces.size() ? pieces[next] : "") << "skip to " << k;
   }

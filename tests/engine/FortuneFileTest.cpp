@@ -105,10 +105,10 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
     for (std::size_t block : {1, 2, 3, 64, 255, 256, 4096, 65536}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
       const int fd = ::open(path.c_str(), O_RDONLY);
-      TPieceReader reader(fd, block);
+      TPieceReader reader(fd, {}, block);
       TScanPoints points;
       const TRecordTally tally =
-          reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
+          reader.Count(&points);
       EXPECT_EQ(tally.Tildes, expected.Tildes);
       EXPECT_EQ(tally.Percents, expected.Percents);
       EXPECT_EQ(tally.Closings, expected.Closings);
@@ -120,12 +120,12 @@ TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
         char piece[PieceMax];
         reader.SetFormat(TRecordFormat::Percent);
         ASSERT_TRUE(reader.Rewind());
-        ASSERT_EQ(reader.ScanSeparators(event).Closings, event);
+        ASSERT_EQ(reader.Skip(event).Closings, event);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k;
         const TScanPoint* from = points.Before(TRecordFormat::Percent, event);
         ASSERT_NE(from, nullptr);
         ASSERT_TRUE(reader.SeekTo(*from));
-        ASSERT_EQ(reader.ScanSeparators(event).Closings, event);
+        ASSERT_EQ(reader.Skip(event).Closings, event);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k << " from a point";
         reader.SetFormat(TRecordFormat::Tilde);
       }

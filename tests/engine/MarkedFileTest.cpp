@@ -1,7 +1,6 @@
 // UTF-8 quote files that begin with a byte-order mark and have no line longer than a piece:
-// read by the plain reader after the mark, every record as the UTF-8 rule gives it (the mark is
-// no text, and a separator right after it is a separator), counted by the fast scan, and kept
-// so in the quote index.
+// every record as the cut at clusters gives it (the mark is no text, and a separator right
+// after it is a separator), counted in slices, and kept so in the quote index.
 #include <sys/stat.h>
 
 #include <chrono>

@@ -355,25 +355,25 @@ TEST_P(ScanPointCheck, HoldsEveryPointOfAScanAndNoOther) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     for (std::size_t block : {1, 7, 254, 255, 256, 4096, 65536}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
-      TPieceReader reader(fd, block);
+      TPieceReader reader(fd, {}, block);
       ASSERT_TRUE(reader.Rewind());
       TScanPointList all;
-      reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &all);
+      reader.Count(&all);
       ASSERT_GT(all.Points.size(), 1u);
       int wrong = 0;
       const std::size_t stride = 1 + all.Points.size() / 400;
       for (std::size_t i = 0; i < all.Points.size(); i += stride) {
         const TScanPoint& p = all.Points[i];
-        EXPECT_TRUE(PointMatchesFile(fd, p)) << "offset " << p.Offset << " carry " << p.Carry;
+        EXPECT_TRUE(PointMatchesFile(fd, TPieceCut::Bytes, p)) << "offset " << p.Offset << " carry " << p.Carry;
         TScanPoint moved = p;
         moved.Carry = (p.Carry + 1) % PieceMax;
-        wrong += PointMatchesFile(fd, moved);
+        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
         moved = p;
         moved.Tally.LastIsTilde = !p.Tally.LastIsTilde;
-        wrong += PointMatchesFile(fd, moved);
+        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
         moved = p;
         moved.Tally.AfterPercent = !p.Tally.AfterPercent;
-        wrong += PointMatchesFile(fd, moved);
+        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
       }
       EXPECT_EQ(wrong, 0);
     }
@@ -393,7 +393,7 @@ TEST(ScanPointRead, AFailedReadShowsNoState) {
   EXPECT_FALSE(ScanStateAt(fd, 100, state));
   TScanPoint start;  // what a scan has at the file's start
   start.Offset = 100;
-  EXPECT_FALSE(PointMatchesFile(fd, start));
+  EXPECT_FALSE(PointMatchesFile(fd, TPieceCut::Bytes, start));
   ::close(fd);
 }
 

@@ -121,11 +121,11 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
     for (std::size_t block : {1, 2, 3, 7, 64, 254, 255, 256, 257, 1000, 4096, 1 << 20}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
       TFileFd file(path);
-      TPieceReader reader(file.Fd, block);
+      TPieceReader reader(file.Fd, {}, block);
       EXPECT_EQ(AllPieces(reader), pieces);
 
       ASSERT_TRUE(reader.Rewind());
-      const auto scan = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max());
+      const auto scan = reader.Count();
       EXPECT_EQ(scan.Tildes, static_cast<std::int64_t>(separatorEnds.size()));
       EXPECT_EQ(scan.AnyPiece, !pieces.empty());
       EXPECT_EQ(scan.LastIsTilde, lastIsSeparator);
@@ -134,7 +134,7 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
       // before it, leaves the reader right after it.
       ASSERT_TRUE(reader.Rewind());
       TScanPoints points;
-      reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
+      reader.Count(&points);
       EXPECT_GT(points.Size(), 0u);
       EXPECT_LE(points.Size(), TScanPoints::MaxPoints);
       const std::size_t step = 1 + separatorEnds.size() / (block < 64 ? 3 : 12);
@@ -144,7 +144,7 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
         char piece[PieceMax];
 
         ASSERT_TRUE(reader.Rewind());
-        const auto skip = reader.ScanSeparators(static_cast<std::int64_t>(k));
+        const auto skip = reader.Skip(static_cast<std::int64_t>(k));
         ASSERT_EQ(skip.Tildes, static_cast<std::int64_t>(k));
         EXPECT_TRUE(skip.LastIsTilde);
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k;
@@ -152,7 +152,7 @@ TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
         const TScanPoint* from = points.Before(TRecordFormat::Tilde, static_cast<std::int64_t>(k));
         ASSERT_NE(from, nullptr);
         ASSERT_TRUE(reader.SeekTo(*from));
-        ASSERT_EQ(reader.ScanSeparators(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
+        ASSERT_EQ(reader.Skip(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
         EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a point";
       }
     }

@@ -1,6 +1,7 @@
-// The counting scan in slices against one scan from the start: the same tally, the same block
-// starts with the same states, the same finding of the text check, for slices that begin at
-// every kind of place (inside a long line, a CR LF, a UTF-8 sequence, after a "%" line); and
+// The counting scan in slices against one scan from the start, by either cut: the same tally,
+// the same block starts with the same states, the same finding of the text check, for slices
+// that begin at every kind of place (inside a long line, a CR LF, a UTF-8 sequence, after a
+// "%" line); and
 // the quote index a large file's load writes, byte for byte the one a load on one processor
 // writes.
 #include <sched.h>
@@ -43,28 +44,29 @@ struct TWholeScan {
   bool operator==(const TWholeScan&) const = default;
 };
 
-TWholeScan InOrder(int fd, std::size_t block, bool text) {
-  TPieceReader reader(fd, block);
+TWholeScan InOrder(int fd, TReadingRule rule, std::size_t block, bool text) {
+  TPieceReader reader(fd, rule, block);
   EXPECT_TRUE(reader.Rewind());
   TTextCheck check;
   if (text) reader.Watch(&check);
   TScanPointList points;
-  const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points);
+  const TRecordTally tally = reader.Count(&points);
   return {Describe({0, tally, 0, 0}), Describe(points.Points), check.Kind(), check.LongLine(), check.Bom()};
 }
 
 // The sliced scan up to the last whole block, the rest read on as the loader does; nothing
 // when the slices said the bytes must be read in order.
-std::optional<TWholeScan> Sliced(int fd, std::size_t size, std::size_t block, unsigned slices, bool text) {
+std::optional<TWholeScan> Sliced(int fd, TReadingRule rule, std::size_t size, std::size_t block, unsigned slices,
+                                 bool text) {
   const auto end = static_cast<std::int64_t>(size / block * block);
-  const std::optional<TSlicedScan> sliced = ScanInSlices(fd, end, slices, text, block);
+  const std::optional<TSlicedScan> sliced = ScanInSlices(fd, rule, end, slices, text, block);
   if (!sliced) return std::nullopt;
-  TPieceReader reader(fd, block);
+  TPieceReader reader(fd, rule, block);
   EXPECT_TRUE(reader.SeekTo(sliced->At));
   TTextCheck check(sliced->Text);
   if (text) reader.Watch(&check);
   TScanPointList rest;
-  const TRecordTally tally = reader.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &rest);
+  const TRecordTally tally = reader.Count(&rest);
   std::vector<TScanPoint> points = sliced->Points;
   points.insert(points.end(), rest.Points.begin(), rest.Points.end());
   return TWholeScan{Describe({0, tally, 0, 0}), Describe(points), check.Kind(), check.LongLine(), check.Bom()};
@@ -105,6 +107,11 @@ const TSlicedCase SlicedCases[] = {
     {"Cp1252", Repeat("M\xFCller \x80\n~\n", 60)},
     {"CtrlZLate", Repeat("one\n~\n", 100) + "\x1A" + Repeat("two\n~\n", 50)},
     {"CtrlZAtEnd", Repeat("one\n~\n", 100) + "\x1A"},
+    // Long lines the cut at clusters ends elsewhere than the cut after bytes.
+    {"ClustersAcrossCuts", Repeat(std::string(253, 'a') + "e\xCC\x81z" + std::string(200, 'b') + "\n~\nx" +
+                                      Repeat("\xCC\x81", 200) + "\n%\n" + Repeat("\xE6\xBC\xA2", 300) + "~\n",
+                                  3)},
+    {"MarkAndALongFirstLine", "\xEF\xBB\xBF" + Repeat("\xD0\x96", 300) + "\n~\n" + Repeat("Zoë\n~\n", 40)},
 };
 
 using SlicedScan = TEachInstructionSet;
@@ -113,13 +120,15 @@ TEST_P(SlicedScan, FindsWhatOneScanFromTheStartFinds) {
   for (const TSlicedCase& c : SlicedCases) {
     const int fd = MemoryFile(c.Bytes);
     ASSERT_GE(fd, 0);
+    for (const TPieceCut cut : {TPieceCut::Bytes, TPieceCut::Clusters})
     for (const bool text : {true, false}) {
       for (const std::size_t block : {1, 3, 64, 100}) {
-        const TWholeScan whole = InOrder(fd, block, text);
+        const TWholeScan whole = InOrder(fd, {cut}, block, text);
         for (const unsigned slices : {2u, 3u, 7u, 64u}) {
           SCOPED_TRACE(std::string(c.Name) + ", blocks of " + std::to_string(block) + ", " + std::to_string(slices) +
-                       " slices" + (text ? "" : ", text not looked at"));
-          const std::optional<TWholeScan> sliced = Sliced(fd, c.Bytes.size(), block, slices, text);
+                       " slices" + (text ? "" : ", text not looked at") +
+                       (cut == TPieceCut::Clusters ? ", cut at clusters" : ""));
+          const std::optional<TWholeScan> sliced = Sliced(fd, {cut}, c.Bytes.size(), block, slices, text);
           // Only data that ends before the slices' end must be read in order.
           const std::size_t ctrlZ = c.Bytes.find('\x1A');
           const bool endsEarly = ctrlZ != std::string::npos && ctrlZ < c.Bytes.size() / block * block;
@@ -144,9 +153,11 @@ TEST_P(SlicedScan, ASliceInsideALongLineIsScannedFromTheSliceBefore) {
   const std::string bytes = "first\n~\n" + std::string(300 << 10, 'x') + "\n~\nlast\n" + std::string(100 << 10, 'y');
   const int fd = MemoryFile(bytes);
   ASSERT_GE(fd, 0);
-  const std::optional<TWholeScan> sliced = Sliced(fd, bytes.size(), 4096, 8, true);
-  ASSERT_TRUE(sliced.has_value());
-  EXPECT_EQ(*sliced, InOrder(fd, 4096, true));
+  for (const TPieceCut cut : {TPieceCut::Bytes, TPieceCut::Clusters}) {
+    const std::optional<TWholeScan> sliced = Sliced(fd, {cut}, bytes.size(), 4096, 8, true);
+    ASSERT_TRUE(sliced.has_value());
+    EXPECT_EQ(*sliced, InOrder(fd, {cut}, 4096, true));
+  }
   close(fd);
 }
 

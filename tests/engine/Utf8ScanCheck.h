@@ -1,8 +1,8 @@
-// The UTF-8 piece rule's readers held to the rule written the plain way (ReferenceUtf8Pieces):
-// the piece reader read from the start, and the separator scan's tally, every event reached
-// from the start, and every block start resumed from, as the scan noted it and as the quote
-// index keeps it. Bytes that are no UTF-8, which the rule never reads, hold the scan to the
-// piece reader alone. Shared by the engine tests and the readers' fuzz target.
+// The count by the cut at clusters held to the rule written the plain way
+// (ReferenceUtf8Pieces): the pieces read from the start, and the count's tally, every event
+// reached from the start, and every block start resumed from, as the count noted it and as the
+// quote index keeps it. Bytes that are no UTF-8, which the rule never reads, hold the count to
+// the pieces read from the start alone. Shared by the engine tests and the readers' fuzz target.
 #pragma once
 
 #include <unistd.h>
@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/ScanPointCheck.h"
 #include "engine/TextPieces.h"
-#include "engine/Utf8Pieces.h"
 #include "tests/engine/EngineTest.h"
 
 namespace Utf8ScanCheck {
 
-inline std::string Next(TUtf8PieceReader& reader) {
+inline constexpr TReadingRule Clusters{TPieceCut::Clusters};
+
+inline std::string Next(TPieceReader& reader) {
   char piece[PieceMax];
   return std::string(piece, reader.NextPiece(piece));
 }
@@ -34,7 +36,7 @@ inline bool SameTally(const TRecordTally& a, const TRecordTally& b) {
 }
 
 // The pieces that follow `reader`'s place, at most `most` of them, against `expected` from `i`.
-inline bool Follows(TUtf8PieceReader& reader, const std::vector<std::string>& expected, std::size_t i,
+inline bool Follows(TPieceReader& reader, const std::vector<std::string>& expected, std::size_t i,
                     std::size_t most = 3) {
   for (std::size_t n = 0; n < most; ++n, ++i)
     if (Next(reader) != (i < expected.size() ? expected[i] : "")) return false;
@@ -51,9 +53,8 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
     bytes.append(buffer, static_cast<std::size_t>(n));
   std::vector<std::string> pieces;
   {
-    TPieceReader raw(fd);
-    if (!raw.Rewind()) return "rewind";
-    TUtf8PieceReader reader(raw);
+    TPieceReader reader(fd, Clusters);
+    if (!reader.Rewind()) return "rewind";
     for (std::string piece; !(piece = Next(reader)).empty();) pieces.push_back(piece);
   }
   if (ReferenceText(bytes).Valid) {
@@ -69,19 +70,18 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
     if (expected.Events(format) != before) after.push_back(i + 1);
   }
 
-  TPieceReader raw(fd, block, format);
-  if (!raw.Rewind()) return "rewind";
-  TUtf8PieceReader scan(raw);
+  TPieceReader scan(fd, {TPieceCut::Clusters, format}, block);
+  if (!scan.Rewind()) return "rewind";
   TScanPointList points;
-  if (!SameTally(scan.ScanSeparators(std::numeric_limits<std::int64_t>::max(), &points), expected)) return "tally";
+  if (!SameTally(scan.Count(&points), expected)) return "tally";
   if (!Next(scan).empty()) return "a piece after the end";
   for (std::size_t i = 0; i < points.Points.size(); ++i)
     if (points.Points[i].Offset != static_cast<std::int64_t>(i * block) || points.Points[i].Carry >= PieceMax)
       return "block start " + std::to_string(i);
 
   for (std::size_t k = 1; k <= after.size(); k += 1 + after.size() / spread) {
-    TUtf8PieceReader from(raw);
-    if (!from.Rewind() || from.ScanSeparators(static_cast<std::int64_t>(k)).Events(format) != static_cast<std::int64_t>(k) ||
+    TPieceReader from(fd, {TPieceCut::Clusters, format}, block);
+    if (!from.Rewind() || from.Skip(static_cast<std::int64_t>(k)).Events(format) != static_cast<std::int64_t>(k) ||
         !Follows(from, pieces, after[k - 1]))
       return "event " + std::to_string(k) + " from the start";
   }
@@ -99,9 +99,10 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
         point.Tally.Percents = 0;
         point.First = point.First == '~' || point.First == '%' ? point.First : 'a';
       }
-      TUtf8PieceReader from(raw);
-      if (!from.SeekTo(fd, point)) return "seek to block start " + std::to_string(i);
-      if (from.ScanSeparators(k).Events(format) != k || !Follows(from, pieces, after[static_cast<std::size_t>(k - 1)]))
+      TPieceReader from(fd, {TPieceCut::Clusters, format}, block);
+      if (!PointMatchesFile(fd, TPieceCut::Clusters, point) || !from.SeekTo(point))
+        return "seek to block start " + std::to_string(i);
+      if (from.Skip(k).Events(format) != k || !Follows(from, pieces, after[static_cast<std::size_t>(k - 1)]))
         return "event " + std::to_string(k) + " from block start " + std::to_string(i) + (kept ? " as kept" : "");
     }
   }

@@ -1,6 +1,6 @@
-// The UTF-8 piece rule's readers against its plain reader (ReferenceUtf8Pieces), over block
-// sizes that put long lines at every kind of block edge; and a large file's records drawn
-// through the scan's block starts and through the quote index its load writes.
+// The reader by the cut at clusters against the rule's plain reader (ReferenceUtf8Pieces), over
+// block sizes that put long lines at every kind of block edge; and a large file's records drawn
+// through the count's block starts and through the quote index its load writes.
 #include <unistd.h>
 
 #include <chrono>
@@ -79,24 +79,26 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   const std::string bytes = "~\n" + A254 + "\xC3\xA9" + "xyz\n" + std::string(100, 'q') + "\n";
   const int fd = MemoryFile(bytes);
   ASSERT_GE(fd, 0);
-  TPieceReader raw(fd);
-  TUtf8PieceReader reader(raw);
+  TPieceReader reader(fd, Utf8ScanCheck::Clusters);
+  const auto seekTo = [&](const TScanPoint& p) {
+    return PointMatchesFile(fd, TPieceCut::Clusters, p) && reader.SeekTo(p);
+  };
   TScanPoint point;
   point.Offset = 2 + 254 + 2;  // two bytes into the line's second piece, "\xC3\xA9xyz"
   point.Tally.AnyPiece = true;
   point.Tally.AfterPercent = false;
   point.Carry = 2;
   point.First = 'a';
-  EXPECT_TRUE(reader.SeekTo(fd, point));
+  EXPECT_TRUE(seekTo(point));
   EXPECT_EQ(Utf8ScanCheck::Next(reader), "\xC3\xA9xyz\n");
   point.Carry = 3;  // no piece begins there
-  EXPECT_FALSE(reader.SeekTo(fd, point));
+  EXPECT_FALSE(seekTo(point));
   point.Carry = 2;
   point.Tally.LastIsTilde = true;  // the piece before is the line's first, no separator
-  EXPECT_FALSE(reader.SeekTo(fd, point));
+  EXPECT_FALSE(seekTo(point));
   point.Offset = 2 + 10;  // inside the first piece of the line after "~": it comes after a separator
   point.Carry = 10;
-  EXPECT_TRUE(reader.SeekTo(fd, point));
+  EXPECT_TRUE(seekTo(point));
   EXPECT_EQ(Utf8ScanCheck::Next(reader), A254);
   close(fd);
 }
