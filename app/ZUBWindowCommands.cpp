@@ -178,11 +178,11 @@ void TZUBWindow::CmConfigure() {
   const std::string address = DataPaths[AddressPath], quotes = DataPaths[QuotePath];
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
   if (dialog->Execute() != IDOK) {
-    // What the Text options dialog's OK set stands after a Cancel here.
+    // What the Text Options dialog's OK set stands after a Cancel here.
     if (dialog->TextOptionsAccepted) ShowTextOptions(dialog->TextOptionsDataChanged);
     return;
   }
-  // A text setting that acts on reading, changed through the Text options button, reads both.
+  // A text setting that acts on reading, changed through the Text Options button, reads both.
   const bool reread = dialog->TextOptionsDataChanged;
   LoadBlocks(reread || !AddressLines || address != DataPaths[AddressPath],
              reread || !QuoteLines || quotes != DataPaths[QuotePath]);

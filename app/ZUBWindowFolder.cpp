@@ -1,4 +1,4 @@
-// The main window's commands for the text settings and the files' directory: the Text options
+// The main window's commands for the text settings and the files' directory: the Text Options
 // dialog from the menu, and opening the directory the files live in.
 #include "app/ZUBWindow.h"
 
@@ -15,7 +15,7 @@ void TZUBWindow::CmTextOptions() {
   if (dialog.Execute() == IDOK) ShowTextOptions(dialog.DataChanged());
 }
 
-// The preview shows what the Text options dialog set: the data read again (a new quote
+// The preview shows what the Text Options dialog set: the data read again (a new quote
 // drawn, as Get new quote does) when a setting that acts on reading changed, else repainted.
 void TZUBWindow::ShowTextOptions(bool dataChanged) {
   if (dataChanged)

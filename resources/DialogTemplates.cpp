@@ -34,7 +34,7 @@ constexpr TDialogItem OptItems[] = {
     {TDialogItemKind::BlackFrame, -1, "", 8, 10, 129, 67, Child},
     {TDialogItemKind::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace", 151, 67, 51, 12, Child | WS_TABSTOP},
     // Added after the original controls, so that their tab order stays as it was.
-    {TDialogItemKind::PushButton, IDC_TEXTOPTIONS, "Text options...", 148, 46, 50, 14, Child | WS_TABSTOP},
+    {TDialogItemKind::PushButton, IDC_TEXTOPTIONS, "Text Options ...", 148, 46, 54, 14, Child | WS_TABSTOP},
     {TDialogItemKind::LeftText, IDC_FILESDIR, "", 8, 163, 192, 16, Child | SS_LEFT | SS_PATHELLIPSIS | WS_GROUP},
 };
 

@@ -13,7 +13,7 @@ constexpr int CM_SAVESIGFILE = 152;
 constexpr int CM_GETNEWQUOTE = 153;
 constexpr int CM_CONFIGURE = 154;
 constexpr int CM_ABOUT = 155;
-constexpr int CM_TEXTOPTIONS = 156;  // the Text options dialog
+constexpr int CM_TEXTOPTIONS = 156;  // the Text Options dialog
 constexpr int CM_OPENFOLDER = 157;   // opens the directory ZUB's files live in
 // Posted by a paint whose save failed or was refused (no address or no quote loaded): the main
 // window shows the message once the paint has ended. No menu item carries it.
@@ -28,10 +28,10 @@ constexpr int IDC_BROWSEADDRESS = 130;
 constexpr int IDC_BROWSEQUOTES = 131;
 constexpr int IDC_BROWSESIGNATURE = 132;
 constexpr int IDC_OK = 140;  // the options dialog's OK: not IDOK
-constexpr int IDC_TEXTOPTIONS = 141;  // opens the Text options dialog
+constexpr int IDC_TEXTOPTIONS = 141;  // opens the Text Options dialog
 constexpr int IDC_FILESDIR = 142;     // names the directory the files live in
 
-// Controls of the Text options dialog, made from the rows of the text settings: row r has the
+// Controls of the Text Options dialog, made from the rows of the text settings: row r has the
 // numbers from IDC_TEXTSETTINGS + r * IDC_TEXTSETTINGSTEP on, its edit or one radio button per
 // choice.
 constexpr int IDC_TEXTSETTINGS = 200;

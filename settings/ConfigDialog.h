@@ -70,19 +70,19 @@ public:
   void CmThreeLines();
   // Sets LeadingNL from the AutoSpace box, which has toggled itself already.
   void CmAutoSpace();
-  // Runs the Text options dialog; what its OK wrote stands whether this dialog ends with OK
+  // Runs the Text Options dialog; what its OK wrote stands whether this dialog ends with OK
   // or Cancel. Where there is no settings file yet (a first start), its rows are held and
   // written with this dialog's OK instead, and a Cancel here writes nothing.
   void CmTextOptions();
 
-  // Set by a Text options dialog ended with OK: the preview is to show its settings, and the
+  // Set by a Text Options dialog ended with OK: the preview is to show its settings, and the
   // data are to be read again when one of them takes effect on reading.
   bool TextOptionsAccepted = false;
   bool TextOptionsDataChanged = false;
-  // The Text options dialog's OK set rows that this dialog's OK is to write.
+  // The Text Options dialog's OK set rows that this dialog's OK is to write.
   bool TextOptionsHeld = false;
   // There was no settings file when the dialog opened: only an OK whose checks all pass makes
-  // one, with the Text options' rows held until then.
+  // one, with the Text Options' rows held until then.
   bool FirstSettings = false;
 
   TButton* BrowseAddressButton;

@@ -1,4 +1,4 @@
-// The Text options dialog: its controls bound from the rows, filled from the settings in
+// The Text Options dialog: its controls bound from the rows, filled from the settings in
 // memory, and OK's checks and writes.
 #include "settings/TextOptionsDialog.h"
 

@@ -1,4 +1,4 @@
-// TTextOptionsDialog: the Text options dialog, where the user sets the [Config] keys beyond
+// TTextOptionsDialog: the Text Options dialog, where the user sets the [Config] keys beyond
 // the options dialog's five and the font, one control (or group of choices) per row of the
 // text settings' table.
 #pragma once

@@ -1,4 +1,4 @@
-// The Text options dialog's template, laid out from the rows of the text settings.
+// The Text Options dialog's template, laid out from the rows of the text settings.
 #include "settings/TextOptionsTemplate.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The template of the Text options dialog, "TEXTDIALOG", made from the rows of the text
+// The template of the Text Options dialog, "TEXTDIALOG", made from the rows of the text
 // settings: a label and an edit for each number, a label and a group of radio buttons for
 // each choice, then OK and Cancel, each row explained by its tooltip. A new row shows in the
 // dialog without a line of its own.
@@ -10,7 +10,7 @@
 #include "owl/ResourceTypes.h"
 
 inline constexpr char TextOptionsName[] = "TEXTDIALOG";
-inline constexpr char TextOptionsCaption[] = "Text options";
+inline constexpr char TextOptionsCaption[] = "Text Options";
 
 // The template, made once and registered with the program's module under TextOptionsName.
 const TDialogTemplate& TextOptionsTemplate();

@@ -1,5 +1,5 @@
 // The [Config] keys beyond the original five and the font, one row each. The reader fills the
-// settings in memory from these rows, the Text options dialog offers them, and the README's
+// settings in memory from these rows, the Text Options dialog offers them, and the README's
 // table lists them, so a new key is one row here plus its behaviour in the engine.
 #pragma once
 

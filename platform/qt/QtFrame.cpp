@@ -151,10 +151,17 @@ void TQtFrame::closeEvent(QCloseEvent* event) {
 
 namespace {
 
+constexpr const char* GivenTextProperty = "zubGivenText";
+
 void AddItems(TBackendHost& host, TFrameWindow& frame, QWidget* menu,
               std::span<const TMenuItem> items) {
   for (const TMenuItem& item : items) {
-    QString text = FromAnsi(item.Text ? item.Text : "");
+    // The menu's texts end in blanks that spaced the original platform's menus; shown here, they
+    // would only be read out: what a screen reader names is the text without them. The text as
+    // the program gave it stays with the action.
+    const QString given = FromAnsi(item.Text ? item.Text : "");
+    QString text = given;
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
     switch (item.Kind) {
       case TMenuItemKind::Separator: {
         auto* sep = new QAction(menu);
@@ -164,12 +171,14 @@ void AddItems(TBackendHost& host, TFrameWindow& frame, QWidget* menu,
       }
       case TMenuItemKind::Popup: {
         auto* popup = new QMenu(text, menu);
+        popup->menuAction()->setProperty(GivenTextProperty, given);
         AddItems(host, frame, popup, item.Children);
         menu->addAction(popup->menuAction());
         break;
       }
       case TMenuItemKind::Command: {
         auto* action = new QAction(text, menu);
+        action->setProperty(GivenTextProperty, given);
         int id = item.Command;
         action->setData(id);
         QObject::connect(action, &QAction::triggered, menu, [&host, &frame, id] { host.Command(frame, id); });
@@ -262,15 +271,21 @@ void TQtFrame::ShowShortcutsInMenu() {
 
 namespace {
 
+// The program's text of a menu item, its trailing blanks included.
+std::string GivenText(const QAction& action) {
+  const QVariant given = action.property(GivenTextProperty);
+  return ToAnsi(given.isValid() ? given.toString() : action.text());
+}
+
 void Collect(const QList<QAction*>& actions, int depth, std::vector<TMenuText>& out) {
   for (QAction* action : actions) {
     if (action->isSeparator()) {
       out.push_back({depth, "", 0, true});
     } else if (QMenu* popup = action->menu()) {
-      out.push_back({depth, ToAnsi(action->text()), 0, false});
+      out.push_back({depth, GivenText(*action), 0, false});
       Collect(popup->actions(), depth + 1, out);
     } else {
-      out.push_back({depth, ToAnsi(action->text()), action->data().toInt(), false});
+      out.push_back({depth, GivenText(*action), action->data().toInt(), false});
     }
   }
 }

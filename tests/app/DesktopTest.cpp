@@ -140,8 +140,9 @@ TEST(Menu, ShowsTheKeysOfSaveAndGetNewQuote) {
     for (QAction* action : NativeFrame(w)->menuBar()->findChildren<QAction*>())
       if (!action->isSeparator() && !action->menu())
         items[action->data().toInt()] = {action->text().toStdString(), action->shortcut()};
-    EXPECT_EQ(items[CM_SAVESIGFILE], std::make_pair(std::string("&Save SigFile "), QKeySequence(Qt::CTRL | Qt::Key_S)));
-    EXPECT_EQ(items[CM_GETNEWQUOTE], std::make_pair(std::string("&Get new quote "), QKeySequence(Qt::CTRL | Qt::Key_G)));
+    // Shown (and read) without the blanks the program's texts end in.
+    EXPECT_EQ(items[CM_SAVESIGFILE], std::make_pair(std::string("&Save SigFile"), QKeySequence(Qt::CTRL | Qt::Key_S)));
+    EXPECT_EQ(items[CM_GETNEWQUOTE], std::make_pair(std::string("&Get new quote"), QKeySequence(Qt::CTRL | Qt::Key_G)));
     EXPECT_EQ(items[CM_EXIT].second, QKeySequence());
     EXPECT_EQ(items[CM_PREVIEWFONT].second, QKeySequence());
 

@@ -92,10 +92,10 @@ TEST(Startup, FirstRunConfirmedGoesOnWithTheSettingsJustWritten) {
   EXPECT_EQ(script.Taken(), 2u);  // no warning
 }
 
-// A first start is configured whole or not at all: the Text options dialog's OK, reached from
+// A first start is configured whole or not at all: the Text Options dialog's OK, reached from
 // the first start's options dialog, writes nothing by itself, nor does a failed check of OK;
 // a Cancel then leaves no settings file, and the next start welcomes the user again, where the
-// options dialog's OK writes the Text options' rows with the five keys and the readable font.
+// options dialog's OK writes the Text Options' rows with the five keys and the readable font.
 TEST(Startup, FirstRunIsConfiguredWholeByTheOptionsDialogsOk) {
   TProgramDir dir;
   dir.WriteData();
@@ -114,7 +114,7 @@ TEST(Startup, FirstRunIsConfiguredWholeByTheOptionsDialogsOk) {
     script.Expect(TModalKind::Dialog)
         .Press(IDC_TEXTOPTIONS)
         .Do([&](const TModalInfo& m) {
-          EXPECT_FALSE(dir.Exists("ZUB.INI")) << "written by the Text options dialog's OK";
+          EXPECT_FALSE(dir.Exists("ZUB.INI")) << "written by the Text Options dialog's OK";
           Paste(m, IDC_QUOTESEDIT, "none.q");
         })
         .Press(IDC_OK)

@@ -88,7 +88,7 @@ TEST_F(TDialogAccessible, OptionsDialogReadsAsRadioButtonsAndNamedFields) {
       {Q::Button, "OK"},
       {Q::Button, "Cancel"},
       {Q::CheckBox, "AutoSpace", true},
-      {Q::Button, "Text options..."},
+      {Q::Button, "Text Options ..."},
       {Q::StaticText, FilesDirectoryText()},
   };
   EXPECT_EQ(tree, want);
@@ -125,7 +125,7 @@ TEST_F(TDialogAccessible, ALongFilesDirectoryFitsItsLineAndIsReadWhole) {
   SaveStartupDirectory();
 }
 
-// The Text options dialog by the same rules: each number's edit is labelled by its text, and
+// The Text Options dialog by the same rules: each number's edit is labelled by its text, and
 // each choice says the row it belongs to, while showing its own text alone; every control of a
 // row is described by what the row does ("Most quote lines": 0 means no limit).
 TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
@@ -134,7 +134,7 @@ TEST_F(TDialogAccessible, TextOptionsNameEveryField) {
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(NativeOf(modal));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), "Text options");
+    EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), "Text Options");
     for (int i = 0; i < dialog->childCount(); ++i) tree.push_back(Read(*dialog->child(i)));
   }).PressCancel();
   TTextOptionsDialog dialog(nullptr);

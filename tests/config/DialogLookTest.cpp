@@ -10,6 +10,7 @@
 #include "tests/config/ConfigFixture.h"
 #include "tests/support/AppDriver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -17,10 +18,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 
 #include <cstdio>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -79,6 +83,9 @@ void ExpectTemplateGeometry(const TModalInfo& modal, const TDialogTemplate& dlg)
     if (auto* button = qobject_cast<QPushButton*>(w)) {
       EXPECT_EQ(button->isDefault(), item.Kind == TDialogItemKind::DefPushButton);
       EXPECT_EQ(button->text().toStdString(), item.Text);
+      // Its text fits within it, a little room to spare at each side.
+      const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(shown) + 4, button->width()) << item.Text;
     }
   }
 }
@@ -101,7 +108,7 @@ TEST_F(TDialogLook, OptionsDialogLooksLikeItsTemplate) {
     ExpectTemplateGeometry(modal, ZubDialogs[0]);
     ExpectDialogFont(modal);
     // Tab goes through the layout group (at its checked choice), the edits, the buttons and
-    // AutoSpace in template order, and last to the Text options button added after them.
+    // AutoSpace in template order, and last to the Text Options button added after them.
     std::vector<std::string> chain;
     QWidget* start = ControlOf(modal, BoxPlate);
     QWidget* w = start;
@@ -140,7 +147,7 @@ TEST_F(TDialogLook, KeyboardAloneChoosesTheLayoutAndConfirms) {
       std::snprintf(name, sizeof name, "keyboard-walk-%02d.png", ++shot);
       SaveScreenshot(modal, name);
     };
-    ControlOf(modal, IDC_TEXTOPTIONS)->setFocus(Qt::TabFocusReason);  // Text options, the last stop
+    ControlOf(modal, IDC_TEXTOPTIONS)->setFocus(Qt::TabFocusReason);  // Text Options, the last stop
     press(Qt::Key_Tab);   // round to the layout group: its checked choice
     press(Qt::Key_Down);  // the next choice in template order, checked at once
     EXPECT_EQ(BoxType, BoxRaw);
@@ -179,7 +186,7 @@ TEST_F(TDialogLook, PathEditsScrollWhileTyping) {
   EXPECT_EQ(RunDialog(), IDCANCEL);
 }
 
-// The Text options dialog as its template made from the rows puts it, in the dialog's face.
+// The Text Options dialog as its template made from the rows puts it, in the dialog's face.
 TEST_F(TDialogLook, TextOptionsDialogLooksLikeItsTemplate) {
   ModalScript script;
   script.Expect(TModalKind::Dialog).Do([&](const TModalInfo& modal) {
@@ -218,8 +225,9 @@ public:
   }
 };
 
-// The menu as the user sees it keeps the exact texts, trailing blanks included, and its items
-// are enabled, unchecked and show no shortcut key.
+// The menu keeps the program's exact texts, trailing blanks included, and its items are
+// enabled, unchecked and show no shortcut key; a screen reader names each item by its text
+// without the blanks at its end ("Save SigFile", never "Save SigFile ").
 TEST(ConfigMenuLook, ShownMenuKeepsTheExactTexts) {
   TMenuProbe app;
   std::vector<TMenuText> shown;
@@ -234,6 +242,20 @@ TEST(ConfigMenuLook, ShownMenuKeepsTheExactTexts) {
       if (action->isChecked()) problems.push_back("checked: " + action->text().toStdString());
       if (!action->shortcut().isEmpty()) problems.push_back("shortcut: " + action->text().toStdString());
     }
+    std::vector<QAccessibleInterface*> menus{QAccessible::queryAccessibleInterface(native->findChild<QMenuBar*>())};
+    for (QMenu* menu : native->findChildren<QMenu*>()) menus.push_back(QAccessible::queryAccessibleInterface(menu));
+    std::set<std::string> named;
+    for (QAccessibleInterface* menu : menus) {
+      ASSERT_NE(menu, nullptr);
+      for (int i = 0; i < menu->childCount(); ++i) {
+        const std::string name = menu->child(i)->text(QAccessible::Name).toStdString();
+        if (name.empty()) continue;  // a separator
+        named.insert(name);
+        if (name.back() == ' ') problems.push_back("read with a blank at its end: \"" + name + "\"");
+      }
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"File", "Save SigFile", "Get new quote", "Preview Font ...", "Text Options ...",
+                                            "Open Files Folder", "Exit", "Configure", "About"}));
   });
   using S = std::vector<std::tuple<int, std::string, int, bool>>;
   S got;

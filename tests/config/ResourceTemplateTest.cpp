@@ -103,7 +103,7 @@ TEST_F(OptionsTemplate, ControlsInTabOrderWithTheirKindsAndTexts) {
       {K::DefPushButton, IDC_OK, "OK"},                    {K::PushButton, IDCANCEL, "Cancel"},
       {K::BlackFrame, -1, ""},                             {K::AutoCheckBox, IDC_AUTOSPACE, "AutoSpace"},
       // Added after the original twenty, so that their tab order stays.
-      {K::PushButton, IDC_TEXTOPTIONS, "Text options..."}, {K::LeftText, IDC_FILESDIR, ""},
+      {K::PushButton, IDC_TEXTOPTIONS, "Text Options ..."}, {K::LeftText, IDC_FILESDIR, ""},
   };
   ASSERT_EQ(Dlg.Items.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {

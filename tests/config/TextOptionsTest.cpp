@@ -1,4 +1,4 @@
-// The Text options dialog on the real Qt widgets: its template made from the rows of the text
+// The Text Options dialog on the real Qt widgets: its template made from the rows of the text
 // settings, what it shows, what OK checks and writes, and that Cancel changes nothing.
 #include "owl/Module.h"
 #include "resources/ZubIds.h"
@@ -59,7 +59,7 @@ std::string EditText(const TModalInfo& modal, int id) {
 TEST(TextOptionsTemplate, EveryRowIsALabelAndItsControls) {
   const TDialogTemplate& dlg = TextOptionsTemplate();
   EXPECT_EQ(TModule::Program().FindDialog("TEXTDIALOG"), &dlg);
-  EXPECT_STREQ(dlg.Caption, "Text options");
+  EXPECT_STREQ(dlg.Caption, "Text Options");
   std::size_t at = 0;
   const auto rows = TextSettings();
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -196,7 +196,7 @@ TEST_F(TTextOptions, ANumberOutOfRangeGetsABoxNamingTheRange) {
           EXPECT_EQ(TextSettings()[RowOf("LineEnds")].Get(), 0) << "nothing set before every number passed";
         })
         .PressCancel();
-    script.Expect(TModalKind::MessageBox, StopBox(NumberRangeText(row), "Text options")).PressOk();
+    script.Expect(TModalKind::MessageBox, StopBox(NumberRangeText(row), "Text Options")).PressOk();
     EXPECT_EQ(Run(), IDCANCEL);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(IniBytes(), before);
@@ -209,14 +209,14 @@ TEST_F(TTextOptions, ANumberOutOfRangeGetsABoxNamingTheRange) {
   EXPECT_EQ(Key("WrapWidth"), "1000");
 }
 
-// The options dialog's Text options button runs it; what its OK wrote stands when the options
+// The options dialog's Text Options button runs it; what its OK wrote stands when the options
 // dialog is then cancelled, and the window is told so.
 TEST_F(TTextOptions, ReachedFromTheOptionsDialog) {
   WriteValidSettings();
   ModalScript script;
   script.Expect(TModalKind::Dialog).Press(IDC_TEXTOPTIONS).PressCancel();
   script.Expect(TModalKind::Dialog, [](const TModalInfo& modal) {
-    EXPECT_EQ(NativeOf(modal)->windowTitle().toStdString(), "Text options");
+    EXPECT_EQ(NativeOf(modal)->windowTitle().toStdString(), "Text Options");
   }).Do([&](const TModalInfo& modal) { Click(modal, TextSettingControl(RowOf("Charset"), 1)); }).Press(IDOK);
   TConfigDialog dialog(nullptr, "OPTDIALOG");
   EXPECT_EQ(dialog.Execute(), IDCANCEL);

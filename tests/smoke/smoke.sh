@@ -100,24 +100,24 @@ mkdir -p "$SHOTS"
 # shows its quote wrapped, and Ctrl+S writes it so.
 printf '%s\n' "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen" >ZUBDATA.TXT
 /usr/bin/import -window "$WID" "$WORK/before-text-options.png" || fail "screenshot of the window"
-find_text() { xdotool search --onlyvisible --name '^Text options$' | head -n 1 | grep .; }
+find_text() { xdotool search --onlyvisible --name '^Text Options$' | head -n 1 | grep .; }
 xdotool windowfocus "$WID"
 xdotool key alt+f
 xdotool key t
-wait_for "the Text options dialog" find_text
+wait_for "the Text Options dialog" find_text
 focus "$(find_text)"
 xdotool key Down Tab Down Tab ctrl+a
 xdotool type 40
 /usr/bin/import -window root "$SHOTS/smoke-text-options.png" 2>/dev/null
 xdotool key Return
 no_text() { ! find_text; }
-wait_for "the Text options dialog to close" no_text
+wait_for "the Text Options dialog to close" no_text
 grep -q '^Charset=UTF-8' ZUB.INI || fail "the character set chosen from the keyboard is not in ZUB.INI"
 grep -q '^LineEnds=LF' ZUB.INI || fail "the line ends chosen from the keyboard are not in ZUB.INI"
 grep -q '^WrapWidth=40' ZUB.INI || fail "the wrap width typed is not in ZUB.INI"
 sleep 0.3
 /usr/bin/import -window "$WID" "$WORK/after-text-options.png" || fail "screenshot of the window"
-cmp -s "$WORK/before-text-options.png" "$WORK/after-text-options.png" && fail "the preview did not change after Text options"
+cmp -s "$WORK/before-text-options.png" "$WORK/after-text-options.png" && fail "the preview did not change after Text Options"
 xdotool windowfocus "$WID"
 xdotool key ctrl+s
 wait_for "the new quote in MYSIG.TXT" grep -q 'fifteen' MYSIG.TXT
