@@ -280,8 +280,8 @@ void TQtReadableChange::End(QWidget& widget) {
   if (!source || !QAccessible::isActive()) return;
   ReadableTextMayHaveChanged(widget);
   const QString after = ReadableText(*source);
-  // Only what differs is named: a new quote under the same address removes the old quote's
-  // lines and puts the new ones in their place.
+  // Only the lines that differ are named: a new quote under the same address removes the old
+  // quote's lines and puts the new ones in their place.
   qsizetype head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
   qsizetype tail = 0;
@@ -289,6 +289,10 @@ void TQtReadableChange::End(QWidget& widget) {
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
     ++tail;
   if (head == before.size() && head == after.size()) return;  // the same text
+  // Whole lines: a reader speaks the change from a line's start to a line's end, never a
+  // fragment of a frame that only grew wider.
+  while (head > 0 && before[head - 1] != u'\n') --head;
+  while (tail > 0 && before[before.size() - tail] != u'\n') --tail;
   QAccessibleTextUpdateEvent event(&widget, static_cast<int>(head), before.mid(head, before.size() - head - tail),
                                    after.mid(head, after.size() - head - tail));
   QAccessible::updateAccessibility(&event);

@@ -111,6 +111,11 @@ def cmd_change(keys):
     after = text_of(node)
     if after == before:
         fail("the preview's text did not change")
+    # A reader speaks the change from where it begins: at the start of a line, never from the
+    # middle of a frame.
+    at = inserted[0].detail1
+    if at > 0 and after[at - 1] != "\n":
+        fail("the change begins in the middle of a line, at %d: %r" % (at, str(inserted[0].any_data)[:80]))
     print(str(inserted[0].any_data))
 
 
