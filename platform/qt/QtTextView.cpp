@@ -8,6 +8,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 TQtTextView::TQtTextView(const std::string& bytes, bool utf8, QWidget* parent)
     : QAbstractScrollArea(parent), Bytes(bytes), Utf8(utf8) {
@@ -15,7 +18,6 @@ TQtTextView::TQtTextView(const std::string& bytes, bool utf8, QWidget* parent)
     Starts.push_back(static_cast<qsizetype>(at));
     const std::size_t lf = Bytes.find('\n', at);
     const std::size_t end = lf == std::string::npos ? Bytes.size() : lf;
-    LongestLine = std::max(LongestLine, static_cast<qsizetype>(end - at));
     at = end + 1;
   }
   setFocusPolicy(Qt::StrongFocus);
@@ -60,11 +62,34 @@ void TQtTextView::UpdateScrollBars() {
   verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(Starts.size()) - rows));
   verticalScrollBar()->setPageStep(rows);
   verticalScrollBar()->setSingleStep(1);
-  // The widest line is guessed from its length: measuring every line would lay them all out.
-  const int width = fm.maxWidth() * static_cast<int>(LongestLine) + 8;
+  const int width = WidestLine(fm) + 8;
   horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   horizontalScrollBar()->setSingleStep(fm.averageCharWidth());
+}
+
+// The widest line in this font, measured from the longest line down and only while a line
+// could still be wider than the widest found (its length times the font's widest character),
+// so that a few lines are laid out, not all of them; kept for the font it was measured in.
+int TQtTextView::WidestLine(const QFontMetrics& fm) const {
+  if (Measured && WidestFont == font()) return Widest;
+  std::vector<std::pair<qsizetype, qsizetype>> byLength;  // length, line
+  byLength.reserve(static_cast<std::size_t>(Starts.size()));
+  for (qsizetype line = 0; line < Starts.size(); ++line) {
+    const qsizetype end = line + 1 < Starts.size() ? Starts[line + 1] - 1 : static_cast<qsizetype>(Bytes.size());
+    byLength.emplace_back(end - Starts[line], line);
+  }
+  std::sort(byLength.begin(), byLength.end(), std::greater<>());
+  int widest = 0;
+  const qsizetype widestChar = std::max(1, fm.maxWidth());
+  for (const auto& [length, line] : byLength) {
+    if (length * widestChar <= widest) break;
+    widest = std::max(widest, fm.horizontalAdvance(Line(line)));
+  }
+  Measured = true;
+  WidestFont = font();
+  Widest = widest;
+  return widest;
 }
 
 void TQtTextView::resizeEvent(QResizeEvent* event) {

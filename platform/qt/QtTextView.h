@@ -6,6 +6,7 @@
 #include "qt/QtReadableText.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QVector>
 
 #include <string>
@@ -31,9 +32,13 @@ protected:
 private:
   void UpdateScrollBars();
   QString Line(qsizetype line) const;
+  int WidestLine(const QFontMetrics& fm) const;
 
   const std::string& Bytes;
   const bool Utf8;
   QVector<qsizetype> Starts;  // where each line begins
-  qsizetype LongestLine = 0;  // in characters
+  // The widest line's width in pixels, once measured, and the font it was measured in.
+  mutable bool Measured = false;
+  mutable QFont WidestFont;
+  mutable int Widest = 0;
 };

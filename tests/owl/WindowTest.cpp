@@ -340,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, MessageBoxTest,
 TEST_F(WindowTest, MessageBoxWithALongTextScrollsIt) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of a long quote\n";
+  const std::string wide = "line 20000 is wide: " + std::string(300, 'i') + " and ends here";
   TFrameWindow owner(nullptr, "owner");
   ModalScript script;
   script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
@@ -349,6 +350,9 @@ TEST_F(WindowTest, MessageBoxWithALongTextScrollsIt) {
     ASSERT_EQ(views.size(), 1);
     EXPECT_TRUE(views[0]->isVisible());
     EXPECT_GT(views[0]->verticalScrollBar()->maximum(), 19000);
+    // Every line fits across: no scroll bar into empty space. A wide line is scrolled to its
+    // end and no further.
+    EXPECT_EQ(views[0]->horizontalScrollBar()->maximum(), 0);
     EXPECT_LT(box->height(), 1000);
     EXPECT_TRUE(box->text().isEmpty()) << "the text is in the view, not in the label as well";
     // To a screen reader the view is the text, named by the box's title, its lines to move by.
@@ -377,7 +381,15 @@ TEST_F(WindowTest, MessageBoxWithALongTextScrollsIt) {
     std::filesystem::create_directories(ZUB_SCREENSHOT_DIR);
     box->grab().save(QString::fromStdString(std::string(ZUB_SCREENSHOT_DIR) + "/long-report-box.png"), "PNG");
   }).PressOk();
+  script.Expect(TModalKind::MessageBox, [&](const TModalInfo& m) {
+    auto* view = static_cast<QMessageBox*>(m.Native)->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    const int wideWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), wideWidth + 8 - view->viewport()->width());
+  }).PressOk();
   EXPECT_EQ(owner.MessageBox(text.c_str(), "Todays Signature File:", MB_OK), IDOK);
+  const std::string withWide = text + wide + "\n";
+  EXPECT_EQ(owner.MessageBox(withWide.c_str(), "Todays Signature File:", MB_OK), IDOK);
 }
 
 TEST_F(WindowTest, MessageBoxEmptyTitleStaysEmpty) {
