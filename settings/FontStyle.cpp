@@ -34,7 +34,10 @@ const char* WeightName(int weight) {
 
 std::string FontStyleText(const TFontStyle& style) {
   std::string text;
-  const auto add = [&text](const char* word) { text += (text.empty() ? "" : " ") + std::string(word); };
+  const auto add = [&text](const char* word) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  };
   if (const char* weight = WeightName(style.Weight); strcasecmp(weight, "Regular") != 0) add(weight);
   if (style.Italic) add("Italic");
   if (style.Underline) add("Underline");

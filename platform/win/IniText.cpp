@@ -153,7 +153,7 @@ std::string EncodeValue(std::string_view value) {
   const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                       value.back() == value.front();
   if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || quoted))
-    return "\"" + std::string(value) + "\"";
+    return std::string(1, '"').append(value).append(1, '"');
   return std::string(value);
 }
 

@@ -348,7 +348,7 @@ bool TReplaceFile::CommitInPlace() {
 // Puts the old bytes and length back after a failed in-place write.
 void TReplaceFile::RestoreInPlace(const std::string& old) {
   (void)WriteFullAt(Fd, old, 0);
-  (void)ftruncate(Fd, static_cast<off_t>(old.size()));
+  [[maybe_unused]] const int truncated = ftruncate(Fd, static_cast<off_t>(old.size()));
   (void)fsync(Fd);
 }
 

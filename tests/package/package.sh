@@ -21,6 +21,8 @@ mandoc -Tlint -W style "$src/dist/zub.1" >"$out.log" 2>&1 || fail "mandoc: $(cat
 
 rm -f "$out"/*.deb
 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$src" package BUILD="$out" >"$out.log" 2>&1 || { cat "$out.log" >&2; fail "make package"; exit 1; }
+# Built with Debian's flags (hardening, fortified sources), the tree compiles without a warning.
+grep -E 'warning:' "$out.log" >&2 && fail "make package: the compiler warned"
 cli=$(ls "$out"/zub_*_amd64.deb 2>/dev/null || ls "$out"/zub_*.deb)
 gui=$(ls "$out"/zub-gui_*.deb)
 
