@@ -19,7 +19,8 @@ std::int64_t X86Targets() {
   unsigned b7 = 0, c7 = 0, d7 = 0;
   if (__get_cpuid_max(0, nullptr) >= 7) __cpuid_count(7, 0, a, b7, c7, d7);
   unsigned c81 = 0, d81 = 0;
-  if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u) __cpuid(0x80000001u, a, b, c81, d81);
+  // The compilers disagree on the signedness of what __get_cpuid_max returns.
+  if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u) __cpuid(0x80000001u, a, b, c81, d81);
 
   // What the operating system saves of the vector registers: YMM for AVX2, ZMM for AVX-512.
   unsigned xcr0 = 0;
