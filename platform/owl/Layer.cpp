@@ -115,16 +115,33 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// Loads libzub-qt.so: ZUB_BACKEND_DIR when set, else beside the executable, the installed
-// library folder, the build tree. Null and a reason when none loads.
+// Whether `dir` is the build tree or a folder in it (a build that looks there).
+bool InBuildTree(const std::string& dir) {
+  if (!*ZUB_QT_MODULE_BUILD_DIR || dir.empty()) return false;
+  char* tree = ::realpath(ZUB_QT_MODULE_BUILD_DIR, nullptr);
+  if (!tree) return false;
+  const std::string root = tree;
+  std::free(tree);
+  return dir == root || dir.starts_with(root + "/");
+}
+
+// Loads libzub-qt.so: ZUB_BACKEND_DIR when set, else beside the executable, then the installed
+// library folder and the build tree; a program inside the build tree (the tests) takes the
+// build tree's before an installed copy. Null and a reason when none loads.
 TBackend* LoadQt(std::string& why) {
   std::vector<std::string> dirs;
   if (const char* dir = std::getenv("ZUB_BACKEND_DIR"); dir && *dir) {
     dirs.push_back(dir);
   } else {
-    dirs.push_back(ExecutableDir());
-    dirs.push_back(ZUB_QT_MODULE_INSTALL_DIR);
-    dirs.push_back(ZUB_QT_MODULE_BUILD_DIR);
+    const std::string beside = ExecutableDir();
+    dirs.push_back(beside);
+    if (InBuildTree(beside)) {
+      dirs.push_back(ZUB_QT_MODULE_BUILD_DIR);
+      dirs.push_back(ZUB_QT_MODULE_INSTALL_DIR);
+    } else {
+      dirs.push_back(ZUB_QT_MODULE_INSTALL_DIR);
+      dirs.push_back(ZUB_QT_MODULE_BUILD_DIR);
+    }
   }
   why = "libzub-qt.so not found";
   for (const std::string& dir : dirs) {
