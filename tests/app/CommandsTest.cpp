@@ -16,6 +16,9 @@
 #include "owl/RecordingDC.h"
 #include "resources/ZubIds.h"
 #include "settings/ConfigDialog.h"
+#include "settings/TextOptionsTemplate.h"
+#include "settings/TextSettings.h"
+#include "tests/support/DialogSteps.h"
 
 namespace {
 
@@ -185,12 +188,13 @@ TEST(Configure, CancelAsksForNoRepaint) {
 }
 
 // What the options dialog's OK set shows at once: a new layout with the quote already drawn,
-// a quote drawn from a new quote file, the lines of a new address file.
+// a quote drawn from a new quote file, the lines of a new address file; and what the Text
+// options dialog's OK set, reached from there, even when the options dialog is then cancelled.
 TEST(Configure, OkShowsWhatItSet) {
   TProgramDir dir;
   dir.WriteSettings(BoxPlusMinus, 0);
   dir.WriteData();
-  dir.Write("OTHER.TXT", "Other words\n");
+  dir.Write("OTHER.TXT", "Other \x1b[1mwords\n");
   dir.Write("OTHER.ADR", "Main St.\n");
   const auto confirm = [](std::function<void(TConfigDialog&)> change) {
     return [change](const TModalInfo& m) {
@@ -208,6 +212,11 @@ TEST(Configure, OkShowsWhatItSet) {
   }));
   script.Expect(TModalKind::Dialog).Do(confirm([](TConfigDialog& d) { d.QuotesEdit->SetText("OTHER.TXT"); }));
   script.Expect(TModalKind::Dialog).Do(confirm([](TConfigDialog& d) { d.AddressEdit->SetText("OTHER.ADR"); }));
+  const auto controls = static_cast<std::size_t>(FindTextSetting("Controls") - TextSettings().data());
+  script.Expect(TModalKind::Dialog).Press(IDC_TEXTOPTIONS).PressCancel();
+  script.Expect(TModalKind::Dialog)
+      .Do([&](const TModalInfo& m) { Click(m, TextSettingControl(controls, 1)); })  // keep
+      .Press(IDOK);
   const auto painted = [](TZUBWindow& w) {
     TRecordingDC dc;
     TRect rect;
@@ -239,10 +248,16 @@ TEST(Configure, OkShowsWhatItSet) {
               ASSERT_GE(texts.size(), 4u);
               EXPECT_EQ(texts[1], "| Main St.    |");
               EXPECT_EQ(texts[3], "| Other words |");
+              // Controls=keep by the Text options dialog, and a Cancel: the quote read again.
+              w.SendCommand(CM_CONFIGURE);
+              EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "Controls"), "Controls=keep");
+              texts = painted(w);
+              ASSERT_GE(texts.size(), 4u);
+              EXPECT_NE(texts[3].find("Other \x1b[1mwords"), std::string::npos) << texts[3];
               w.CloseWindow(0);
             }),
             0);
-  EXPECT_EQ(script.Taken(), 3u);
+  EXPECT_EQ(script.Taken(), 5u);
 }
 
 // The options dialog's OK loads as the start-up does and keeps what it found: a quote file

@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlRule, ::testing::Values(
   TControlCase{"Del", "de\x7fl\n", {"del"}},
   TControlCase{"OtherC0KeepsTab", "a\x01\x02\tb\x0b\x0c\x1f\n", {"a\tb"}},
   TControlCase{"C1InUtf8", "caf\xc3\xa9 \xc2\x9b" "1m\xc2\x85x\n", {"caf\xc3\xa9 1mx"}},
+  // The only control of its line, in the first eight bytes: no other byte sends the line to
+  // the byte-by-byte look.
+  TControlCase{"C1AloneInTheFirstBytes", "\xc2\x9b" "1mplain text that follows\n", {"1mplain text that follows"}},
   TControlCase{"Cp1252HighBytesStay", "\x80 and \x9b\n", {"\x80 and \x9b"}},
   TControlCase{"LoneEscAtLineEnd", "end\x1b\nnext\n", {"end", "next"}},
   TControlCase{"LoneEscAtFileEnd", "last\x1b", {"last"}},

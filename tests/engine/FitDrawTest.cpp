@@ -3,6 +3,7 @@
 // index; all records when none fits; NoRepeat's history, also when it is damaged or its
 // directory is not ours.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,12 @@ std::string Records(int& count, const std::string& filler = "", std::int64_t atL
   return bytes;
 }
 std::string Records(int count) { return Records(count, ""); }
+
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 TFileStamp StampOfPath(const std::string& path) {
   struct stat st {};
@@ -198,6 +205,42 @@ TEST_F(FitDraw, NoneFitsDrawsFromAllAndSaysSo) {
                                                     " from 3 ... >");
 }
 
+// The count of fitting records is kept under a key of every setting that decides what fits:
+// after a change of any of them the records are counted again, where the count kept under the
+// settings before would say that none fits.
+TEST_F(FitDraw, AKeptCountIsOfTheSettingsItWasCountedUnder) {
+  // One line of 40 columns in UTF-8 (50 bytes, and a colour sequence), and a short one.
+  const std::string line = "\x1b[1m" + Times("\xC3\xA9", 10) + std::string(30, 'a');
+  WriteBytes(Dir / "ZUBDATA.TXT", line + "\n" + std::string(20, 'x') + "\n~\n" + line + "\n");
+  struct TCase {
+    const char* Name;
+    int MaxColumns;
+    std::function<void(bool)> Set;  // false: none fits; true: some fit
+  };
+  const TCase cases[] = {
+      {"WrapWidth", 30, [](bool fit) { WrapWidth = fit ? 25 : 0; }},
+      {"BoxType", 42, [](bool fit) { BoxType = fit ? BoxRaw : BoxPlusMinus; }},
+      {"Charset", 45, [](bool fit) { Charset = fit ? TCharset::Auto : TCharset::Cp1252; }},
+      {"Controls", 41, [](bool fit) { Controls = fit ? TControls::Clean : TControls::Keep; }},
+  };
+  for (const TCase& c : cases) {
+    WrapWidth = 0;
+    BoxType = BoxRaw;
+    Charset = TCharset::Auto;
+    Controls = TControls::Clean;
+    MaxColumns = c.MaxColumns;
+    c.Set(false);
+    Load(1);
+    EXPECT_TRUE(Window.NoneFits) << c.Name << ": the case's settings for none fitting";
+    c.Set(true);
+    Load(1);
+    EXPECT_FALSE(Window.NoneFits) << c.Name << ": the count kept before the change was taken";
+    EXPECT_GT(Window.Fitting, 0) << c.Name;
+  }
+  Charset = TCharset::Auto;
+  Controls = TControls::Clean;
+}
+
 // A large file's index: the first draw under new limits counts the fitting records in one pass
 // and keeps the count; later draws take records from the index until one fits.
 TEST_F(FitDraw, UniformOverTheFittingRecordsFromTheIndex) {
@@ -254,23 +297,36 @@ TEST_F(FitDraw, NoRepeatWithNoMoreRecordsThanItLeavesOutIsAPlainDraw) {
   }
 }
 
+// A history that cannot be trusted is not read: the draw is the plain one, which the sound
+// history would have left out. Damaged bytes, a link (even to a sound history), a directory
+// open to others or none at all, and another user's history.
 TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
   WriteBytes(Dir / "ZUBDATA.TXT", Records(50));
   NoRepeat = 10;
-  Load(1);
+  const std::int64_t plain = DrawRecordIndex(7, 50);
+  Load(7);  // the history holds the record of the plain draw
   const std::vector<fs::path> histories = [&] {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(Dir / "state")) files.push_back(e.path());
     return files;
   }();
   ASSERT_EQ(histories.size(), 1u);
-  const std::string good = ReadBytes(histories[0]);
+  const fs::path history = histories[0];
+  const std::string good = ReadBytes(history);
+  Load(7);
+  ASSERT_NE(Window.RecordIndex, plain) << "the sound history leaves the plain draw's record out";
   for (const std::string& damaged : {std::string("garbage"), good.substr(0, good.size() - 3), std::string(good.size(), '\0')}) {
-    WriteBytes(histories[0], damaged);
+    WriteBytes(history, damaged);
     Load(7);
-    EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+    EXPECT_EQ(Window.RecordIndex, plain);
     EXPECT_TRUE(QuoteLines);
   }
+  // A link in the history's place, to a sound history.
+  WriteBytes(Dir / "elsewhere.hist", good);
+  fs::remove(history);
+  fs::create_symlink(Dir / "elsewhere.hist", history);
+  Load(7);
+  EXPECT_EQ(Window.RecordIndex, plain) << "a linked history was read";
   // A link put under the history's name is replaced by the user's own file, never followed:
   // the file it names is left as it was, and the history is kept again.
   WriteBytes(Dir / "elsewhere", "not a history");
@@ -285,12 +341,36 @@ TEST_F(FitDraw, DamagedOrForeignHistoryMeansAPlainDraw) {
   fs::permissions(Dir / "state", fs::perms::others_write, fs::perm_options::add);
   Load(7);
   Load(7);
-  EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+  EXPECT_EQ(Window.RecordIndex, plain);
   SetDrawHistoryDirectory((Dir / "ZUBADR.TXT").c_str());
   Load(7);
   Load(7);
-  EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(7, 50));
+  EXPECT_EQ(Window.RecordIndex, plain);
   EXPECT_TRUE(QuoteLines);
+  // A sound history of another user's in our own directory.
+  fs::permissions(Dir / "state", fs::perms::others_write, fs::perm_options::remove);
+  SetDrawHistoryDirectory((Dir / "state").c_str());
+  if (geteuid() != 0) GTEST_SKIP() << "another user's history needs root to give it away (chown); the other cases ran";
+  fs::remove(history);
+  WriteBytes(history, good);
+  ASSERT_EQ(chown(history.c_str(), 65534, 65534), 0);
+  Load(7);
+  EXPECT_EQ(Window.RecordIndex, plain) << "another user's history was read";
+}
+
+// A quote file changed in place keeps its name in the cache (its device and inode) but not its
+// history: the history's stamp is of the file as it was.
+TEST_F(FitDraw, AChangedQuoteFileStartsAFreshHistory) {
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(50));
+  NoRepeat = 10;
+  const std::int64_t plain = DrawRecordIndex(7, 50);
+  Load(7);
+  Load(7);
+  ASSERT_NE(Window.RecordIndex, plain) << "the history leaves the plain draw's record out";
+  int count = 50;
+  WriteBytes(Dir / "ZUBDATA.TXT", Records(count, " changed"));  // the same inode, other bytes
+  Load(7);
+  EXPECT_EQ(Window.RecordIndex, plain) << "the history of the file as it was was kept";
 }
 
 }  // namespace
