@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -107,7 +108,10 @@ std::int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+std::atomic<TWallClock> Clock{nullptr};
+
 std::int64_t NowNs() {
+  if (const TWallClock clock = Clock.load(std::memory_order_relaxed)) return clock();
   struct timespec t;
   clock_gettime(CLOCK_REALTIME, &t);
   return Nanoseconds(t);
@@ -163,6 +167,8 @@ std::string QuoteCacheName(const TFileStamp& stamp, const char* suffix) {
   std::string name = IndexName(stamp);
   return name.replace(name.size() - 4, 4, suffix);
 }
+
+void SetQuoteIndexClock(TWallClock clock) { Clock.store(clock, std::memory_order_relaxed); }
 
 void SetQuoteIndexDirectory(const char* directory) {
   if (directory) DirectoryOverride = directory;

@@ -48,6 +48,11 @@ std::string QuoteCacheName(const TFileStamp& stamp, const char* suffix);
 // Sets the directory for this process (tests, benchmarks); "" turns indexes off, null goes
 // back to the environment's.
 void SetQuoteIndexDirectory(const char* directory);
+// The wall clock the index reads, in nanoseconds since the epoch: whether a scan began clearly
+// after its file's last change, and whether an index read was marked used within the hour.
+// Tests set a clock of their own in place of waiting for the real one; null goes back to it.
+using TWallClock = std::int64_t (*)();
+void SetQuoteIndexClock(TWallClock clock);
 
 // A verified index of one file.
 class TQuoteIndexReader {

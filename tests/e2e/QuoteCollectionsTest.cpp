@@ -2,11 +2,9 @@
 // a directory of them, and the system's own fortune collections when they are installed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/RunProgram.h"
@@ -15,6 +13,10 @@
 namespace {
 
 const std::string Program = ZUB_PROGRAM;
+// The program's wall clock three seconds ahead (ClockShim.cpp): a quote file written just now
+// is past the margin its times need before an index of it is trusted, without a wait.
+const std::string ClockShim = "LD_PRELOAD=" ZUB_CLOCK_SHIM;
+const std::string ClockAhead = "ZUB_CLOCK_AHEAD_NS=3000000000";
 
 void WriteSetup(const TTempDir& dir, const std::string& quoteData) {
   WriteBytes(dir / "ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=" + quoteData +
@@ -70,7 +72,6 @@ TEST(QuoteCollections, IndexOfAKilledRunLeavesNoTemporaryAfterTheNextRun) {
   std::string bytes;
   for (int i = 0; bytes.size() < (std::size_t{17} << 20); ++i) bytes += "Quote " + std::to_string(i) + "\n~\n";
   WriteBytes(dir / "big", bytes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
   const std::string cacheHome = dir / "cache";
   std::filesystem::create_directories(cacheHome + "/zub");
   std::filesystem::permissions(cacheHome + "/zub", std::filesystem::perms::owner_all);
@@ -87,8 +88,8 @@ TEST(QuoteCollections, IndexOfAKilledRunLeavesNoTemporaryAfterTheNextRun) {
     std::filesystem::permissions(cache, std::filesystem::perms::owner_all);
     std::filesystem::remove(dir / "struck");
     const TRunResult killed = RunProgram(Program, {"SILENT"}, dir.Path.string(),
-                                         {"XDG_CACHE_HOME=" + cacheHome, "LD_PRELOAD=" + std::string(ZUB_FAULT_SHIM),
-                                          "ZUB_FAULT_DIR=" + cache, std::string("ZUB_FAULT_CALL=") + call,
+                                         {"XDG_CACHE_HOME=" + cacheHome, "LD_PRELOAD=" + std::string(ZUB_FAULT_SHIM) + ":" + ZUB_CLOCK_SHIM,
+                                          ClockAhead, "ZUB_FAULT_DIR=" + cache, std::string("ZUB_FAULT_CALL=") + call,
                                           "ZUB_FAULT_AT=1", "ZUB_FAULT_ACTION=kill", "ZUB_FAULT_REPORT=" + (dir / "struck"),
                                           "ASAN_OPTIONS=verify_asan_link_order=0"});
     ASSERT_TRUE(std::filesystem::exists(dir / "struck")) << "the index was never written";
@@ -96,7 +97,7 @@ TEST(QuoteCollections, IndexOfAKilledRunLeavesNoTemporaryAfterTheNextRun) {
     if (std::string(call) == "renameat") {
       EXPECT_EQ(names().size(), 1u) << "a named temporary, about to be renamed";
     }
-    const TRunResult next = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cacheHome});
+    const TRunResult next = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cacheHome, ClockShim, ClockAhead});
     ASSERT_EQ(next.Status, 0) << next.Err;
     const auto left = names();
     ASSERT_EQ(left.size(), 1u);
@@ -114,9 +115,8 @@ TEST(QuoteCollections, LargeFileIsIndexedInTheCacheHome) {
     bytes += "Quote number " + std::to_string(i) + ", of many in a large collection.\n%\n";
   WriteBytes(dir / "big", bytes);
   // An index is trusted only when its scan began clearly after the file's last change.
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
   const std::string cache = dir / "cache";
-  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cache});
+  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cache, ClockShim, ClockAhead});
   ASSERT_EQ(r.Status, 0) << r.Err;
   std::vector<std::filesystem::path> indexes;
   for (const auto& e : std::filesystem::directory_iterator(cache + "/zub")) indexes.push_back(e.path());

@@ -8,6 +8,7 @@
 #include <utf8proc.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/DataFiles.h"
 #include "engine/LayoutCodes.h"
 #include "engine/LineList.h"
+#include "engine/QuoteIndex.h"
 #include "engine/SharedState.h"
 #include "engine/TextPieces.h"
 #include "tests/support/TempDir.h"
@@ -55,6 +57,25 @@ inline std::vector<std::string> Texts(LineList list) {
   return texts;
 }
 
+// The quote index's clock moved ahead of the real one, a step at a time: after a step, every
+// file written so far is past the margin its times need before an index of it is trusted (two
+// seconds on a file system of whole seconds), and nothing waits for that. TEngineTest puts the
+// real clock back after each test.
+inline std::int64_t IndexClockAheadNs = 0;
+inline std::int64_t IndexClockAhead() {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec + IndexClockAheadNs;
+}
+inline void StepPastRacyMargin() {
+  IndexClockAheadNs += std::int64_t{3} * 1000000000;
+  SetQuoteIndexClock(&IndexClockAhead);
+}
+inline void RealIndexClock() {
+  SetQuoteIndexClock(nullptr);
+  IndexClockAheadNs = 0;
+}
+
 class TEngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -65,7 +86,10 @@ protected:
     BoxType = BoxPlusMinus;
     LeadingNL = 0;
   }
-  void TearDown() override { FreeLineLists(); }
+  void TearDown() override {
+    FreeLineLists();
+    RealIndexClock();
+  }
 
   // Loads the quote file with a seed that draws record `index` of `count`.
   void LoadRecord(TQuoteRecord& window, std::int64_t index, std::int64_t count) {

@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "engine/DrawHistory.h"
 #include "engine/QuoteDraw.h"
@@ -247,7 +245,7 @@ TEST_F(FitDraw, UniformOverTheFittingRecordsFromTheIndex) {
   int count = 0;
   WriteBytes(Dir / "ZUBDATA.TXT", Records(count, std::string(200, 'x'), IndexMinFileSize + 100000));
   ASSERT_GT(count, 10000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+  StepPastRacyMargin();
   Load(0);  // writes the index
   MaxLines = 2;
   Load(0);  // counts the fitting records, and keeps the count

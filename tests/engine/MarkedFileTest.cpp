@@ -3,8 +3,6 @@
 // after it is a separator), counted in slices, and kept so in the quote index.
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
 
 #include "engine/QuoteIndex.h"
 #include "engine/TextCharset.h"
@@ -72,7 +70,7 @@ TEST_F(MarkedFile, LargeFileFromItsScanAndItsIndexIsTheFileWithoutTheMark) {
   std::vector<TRecords> seen;
   for (const bool marked : {false, true}) {
     WriteBytes(Dir / "ZUBDATA.TXT", (marked ? Mark : "") + body);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+    StepPastRacyMargin();
     for (int load = 0; load < 3; ++load) {  // the scan, which writes the index; then the index
       TRecords records;
       for (const std::int64_t r : picks) {

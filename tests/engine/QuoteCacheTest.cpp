@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "engine/QuoteIndex.h"
 #include "engine/ScanPointCheck.h"
@@ -38,7 +36,6 @@ std::string RecordText(std::int64_t k) {
   return line;
 }
 
-void WaitPastRacyMargin() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 // The index format as a forger sees it: one 8-byte entry per 64 KiB block, then a 96-byte
 // header (the record count at 64 in it, the entry count at 72, the checksum at 88); the
@@ -74,7 +71,7 @@ protected:
     Cache = Dir / "cache/zub";
     SetQuoteIndexDirectory(Cache.c_str());
     WriteBytes(Path(), BigQuoteFile(Records));
-    WaitPastRacyMargin();
+    StepPastRacyMargin();
   }
   void TearDown() override {
     SetQuoteIndexDirectory(nullptr);
@@ -250,7 +247,7 @@ TEST_F(QuoteCache, ForgedIndexWithAValidChecksumDecidesNoDraw) {
       EXPECT_EQ(count, Records);
       WriteBytes(Cache + "/" + IndexName(), forged.Bytes);
     }
-    WaitPastRacyMargin();
+    StepPastRacyMargin();
     Draw(0);
     EXPECT_EQ(ReadBytes(Cache + "/" + IndexName()).size(), honest.size());
   }
@@ -274,7 +271,7 @@ TEST_F(QuoteCache, KeepsTheIndexesOfEveryFileOfALargePool) {
     ::close(fd);
   }
   SetDataPath(QuotePath, pool);
-  WaitPastRacyMargin();
+  StepPastRacyMargin();
   TQuoteRecord window;
   LoadQuoteFile(window, 1);
   FreeLineLists();

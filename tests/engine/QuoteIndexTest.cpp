@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "engine/QuoteIndex.h"
 #include "tests/engine/EngineTest.h"
@@ -45,7 +44,6 @@ std::string RecordText(std::int64_t k, const std::string& stem = "r") {
 }
 
 // An index is trusted only when its scan began clearly after the file's last change.
-void WaitPastRacyMargin() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
 
 class QuoteIndex : public TEngineTest, public ::testing::WithParamInterface<TRecordFormat> {
 protected:
@@ -74,7 +72,7 @@ protected:
   // Writes the big file and indexes it with a first load.
   void MakeIndexed(std::int64_t& records) {
     WriteBytes(Path(), BigQuoteFile(GetParam(), records));
-    WaitPastRacyMargin();
+    StepPastRacyMargin();
     TQuoteRecord window;
     LoadQuoteFile(window, 0);
     FreeLineLists();
@@ -127,7 +125,7 @@ TEST_P(QuoteIndex, NextDrawSeesEveryChange) {
   EXPECT_EQ(Draw(records, records + 1), std::vector<std::string>{"appended"});
 
   // A record put in front moves every other one.
-  WaitPastRacyMargin();
+  StepPastRacyMargin();
   Draw(0, records + 1);  // a fresh index of the appended file
   WriteBytes(Path(), "prepended\n" + std::string(separator) + ReadBytes(Path()));
   EXPECT_EQ(Draw(0, records + 2), std::vector<std::string>{"prepended"});
@@ -135,7 +133,7 @@ TEST_P(QuoteIndex, NextDrawSeesEveryChange) {
 
   // The same size rewritten, with the modification time set back as a coarse clock would
   // have left it.
-  WaitPastRacyMargin();
+  StepPastRacyMargin();
   Draw(0, records + 2);
   struct stat before;
   ASSERT_EQ(stat(Path().c_str(), &before), 0);
@@ -216,7 +214,7 @@ TEST_P(QuoteIndex, DamagedOrForeignIndexMeansAScan) {
     EXPECT_EQ(Draw(records - 2, records), std::vector<std::string>{RecordText(records - 2)});
   }
   // The scan put a whole index back.
-  WaitPastRacyMargin();
+  StepPastRacyMargin();
   Draw(0, records);
   EXPECT_EQ(ReadBytes(index).size(), whole.size());
 }
@@ -225,7 +223,7 @@ TEST_P(QuoteIndex, CacheThatCannotBeWrittenMeansAScan) {
   std::int64_t records;
   WriteBytes(Path(), BigQuoteFile(GetParam(), records));
   WriteBytes(Dir / "cache-file", "not a directory");
-  WaitPastRacyMargin();
+  StepPastRacyMargin();
   for (const std::string& cache : {Dir / "cache-file/zub", Dir / "cache-file", std::string("")}) {
     SetQuoteIndexDirectory(cache.c_str());
     EXPECT_EQ(Draw(records / 2, records), std::vector<std::string>{RecordText(records / 2)}) << cache;

@@ -1,7 +1,5 @@
 // UTF-8 and Windows-1252 data files: which text a file holds, widths by display columns,
 // tabs, the piece rule at characters and clusters, wrapping, line ends, and the layouts.
-#include <chrono>
-#include <thread>
 
 #include "engine/QuoteIndex.h"
 #include "engine/Signature.h"
@@ -221,7 +219,7 @@ TEST_F(TTextTest, TheQuoteIndexKeepsWhichTextTheFileHolds) {
   for (; static_cast<std::int64_t>(bytes.size()) < IndexMinFileSize + 100000; ++records)
     bytes += "Zitat " + std::to_string(records) + " für Zoë\n" + filler + "~\n";
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+  StepPastRacyMargin();
 
   // Written under CP1252 (not looked at), then scanned again under auto, then taken from
   // the index that scan wrote.

@@ -3,9 +3,7 @@
 // through the count's block starts and through the quote index its load writes.
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/QuoteIndex.h"
@@ -124,7 +122,7 @@ TEST_F(TLargeUtf8File, RecordsFromTheScanAndFromTheIndexAreThePlainReaders) {
   }
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
   const auto records = ReferenceRecords(ReferenceUtf8Pieces(bytes));
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+  StepPastRacyMargin();
   const auto count = static_cast<std::int64_t>(records.size());
   for (const bool indexed : {false, true}) {
     SetQuoteIndexDirectory(indexed ? (Dir / "cache").c_str() : "");
@@ -156,7 +154,7 @@ TEST_F(TLargeUtf8File, AnIndexCountedAfterTheMarkIsNotTakenForCp1252) {
   std::string bytes = "\xEF\xBB\xBF~\n";  // a separator after the mark; text before it without
   while (static_cast<std::int64_t>(bytes.size()) < IndexMinFileSize + 200000) bytes += "Zoë\n" + std::string(2000, 'x') + "\n~\n";
   WriteBytes(Dir / "ZUBDATA.TXT", bytes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the index's racy margin
+  StepPastRacyMargin();
   const auto plain = static_cast<std::int64_t>(ReferenceRecords(bytes).size());
   for (const TCharset setting : {TCharset::Auto, TCharset::Auto, TCharset::Cp1252, TCharset::Auto}) {
     Charset = setting;
