@@ -19,8 +19,10 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Every skipped test is then named with the reason it gave.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && { ctest --output-on-failure -j $(JOBS) --output-junit $(abspath $(BUILD))/Testing/report.xml; \
+	  status=$$?; python3 $(CURDIR)/tests/skip-reasons.py $(abspath $(BUILD))/Testing/report.xml; exit $$status; }
 
 bench: build
 	@scripts/bootstrap bench
