@@ -4,14 +4,24 @@
 //   ZUB_FAULT_DIR     the directory whose files count (a canonical path)
 //   ZUB_FAULT_CALL    the function: write, pwrite, fsync, renameat, ...
 //   ZUB_FAULT_AT      which of its counted calls (1 for the first)
-//   ZUB_FAULT_ACTION  "fail" (the default) or "kill"
+//   ZUB_FAULT_ACTION  "fail" (the default), "kill", "grow" (one byte is added to the file the
+//                     call is about, by other hands, and the call goes on) or "save" (a second
+//                     save runs right there, and the call goes on once that one waits for the
+//                     file's lock or has ended)
 //   ZUB_FAULT_REPORT  a file created when the fault is injected, so the test knows it was
+//   ZUB_FAULT_SECOND_DIR     "save": the working directory the second "zub SILENT" runs in
+//   ZUB_FAULT_SECOND_REPORT  "save": a file that gets the second's exit status when the first
+//                            ends (it waits for the second)
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -52,6 +65,75 @@ bool Watched(const std::string& path) {
   return !dir.empty() && (path == dir || path.compare(0, dir.size() + 1, dir + "/") == 0);
 }
 
+// Straight to the system, past this shim's own functions (and their counts): also run while
+// the program ends, when the shim's statics may be gone.
+void WriteFile(const std::string& path, const std::string& bytes, int flags) {
+  const long fd = syscall(SYS_openat, AT_FDCWD, path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
+  if (fd < 0) return;
+  syscall(SYS_write, fd, bytes.data(), bytes.size());
+  syscall(SYS_close, fd);
+}
+
+// Another program adds a byte to the file.
+void Grow(const std::string& path) { WriteFile(path, "x", O_APPEND); }
+
+pid_t SecondSave = -1;
+
+// Starts "zub SILENT" in ZUB_FAULT_SECOND_DIR with this shim but no fault of its own, and
+// waits until it waits for the lock on `path` (its shim says so through a pipe) or has ended.
+void RunSecondSave(const std::string& path) {
+  char exe[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  int pipeFds[2];
+  if (n <= 0 || pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  exe[n] = '\0';
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("ZUB_FAULT_CALL=", 0) != 0 && entry.rfind("ZUB_FAULT_ACTION=", 0) != 0) env.push_back(entry);
+  }
+  env.push_back("ZUB_FAULT_LOCK_FD=" + std::to_string(pipeFds[1]));
+  env.push_back("ZUB_FAULT_LOCK_PATH=" + path);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char silent[] = "SILENT";
+  char* argv[] = {exe, silent, nullptr};
+  const std::string dir = Env("ZUB_FAULT_SECOND_DIR");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (fcntl(pipeFds[1], F_SETFD, 0) != 0 || ::chdir(dir.c_str()) != 0) _exit(126);
+    execve(exe, argv, envp.data());
+    _exit(127);
+  }
+  ::close(pipeFds[1]);
+  pollfd ready{pipeFds[0], POLLIN, 0};
+  while (pid > 0 && ::poll(&ready, 1, 60000) < 0 && errno == EINTR) {
+  }
+  ::close(pipeFds[0]);
+  SecondSave = pid;
+}
+
+// The first save, ending, waits for the second and reports its status.
+__attribute__((destructor)) void ReportSecondSave() {
+  if (SecondSave <= 0) return;
+  int status = 0;
+  while (waitpid(SecondSave, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  WriteFile(Env("ZUB_FAULT_SECOND_REPORT"), std::to_string(code), O_CREAT | O_TRUNC);
+}
+
+// In a second save: says once, before it is taken, that the lock on the first save's file is
+// asked for.
+void SayLockAsked(int fd, int op) {
+  static int sayFd = Env("ZUB_FAULT_LOCK_FD").empty() ? -1 : std::atoi(Env("ZUB_FAULT_LOCK_FD").c_str());
+  if (sayFd < 0 || !(op & LOCK_EX) || PathOfFd(fd) != Env("ZUB_FAULT_LOCK_PATH")) return;
+  syscall(SYS_write, sayFd, "l", 1);
+  syscall(SYS_close, sayFd);
+  sayFd = -1;
+}
+
 // True when this call is the one to fail; kills the program instead when asked to.
 bool Strike(const char* call, const std::string& path, int failErrno = EIO) {
   static const std::string wanted = Env("ZUB_FAULT_CALL");
@@ -63,7 +145,13 @@ bool Strike(const char* call, const std::string& path, int failErrno = EIO) {
     const int fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);  // not watched
     if (fd >= 0) ::close(fd);
   }
-  if (Env("ZUB_FAULT_ACTION") == "kill") raise(SIGKILL);
+  const std::string action = Env("ZUB_FAULT_ACTION");
+  if (action == "kill") raise(SIGKILL);
+  if (action == "grow" || action == "save") {
+    if (action == "grow") Grow(path);
+    else RunSecondSave(path);
+    return false;
+  }
   errno = failErrno;
   return true;
 }
@@ -141,6 +229,7 @@ int fchown(int fd, uid_t uid, gid_t gid) {
 }
 int flock(int fd, int op) {
   REAL(flock);
+  SayLockAsked(fd, op);
   return Strike("flock", PathOfFd(fd)) ? -1 : real(fd, op);
 }
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {

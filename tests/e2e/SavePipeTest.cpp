@@ -1,6 +1,7 @@
 // The built program's saves to a named pipe, which cannot be replaced and is written straight
-// through: a reader that never reads fails the save within seconds, saying why, and one that
-// reads slowly but steadily gets the whole signature, however long it takes.
+// through: a reader that never reads fails the save within seconds, saying why, one that goes
+// away fails it with its reason (never a SIGPIPE), and one that reads slowly but steadily gets
+// the whole signature, however long it takes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -53,6 +54,27 @@ TEST(PipeSave, AReaderThatNeverReadsFailsTheSaveWithinSeconds) {
   EXPECT_EQ(r.Err, "zub: sig.fifo\nzub: Cant write to output file!\nzub: sig.fifo: Nothing taken for 5 seconds\n");
   EXPECT_GE(took, std::chrono::seconds(5));
   EXPECT_LT(took, std::chrono::seconds(8));
+}
+
+TEST(PipeSave, AReaderThatGoesAwayFailsTheSaveWithItsReasonNotASignal) {
+  TTempDir dir;
+  PrepareLongSignature(dir, "sig.fifo");
+  const int reader = OpenPipe(dir);
+  ASSERT_GE(reader, 0);
+  // The reader takes one piece, once the writer is there, and goes.
+  std::thread reading([&] {
+    char piece[4096];
+    for (int tries = 0; tries < 400; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (::read(reader, piece, sizeof piece) > 0) break;
+    }
+    ::close(reader);
+  });
+  const TRunResult r = RunProgram("/usr/bin/timeout", {"20", Program, "SILENT"}, dir.Path.string());
+  reading.join();
+
+  EXPECT_EQ(r.Status, 1) << "141: ended by SIGPIPE";
+  EXPECT_EQ(r.Err, "zub: sig.fifo\nzub: Cant write to output file!\nzub: sig.fifo: Broken pipe\n");
 }
 
 TEST(PipeSave, AReaderThatReadsSlowlyButSteadilyGetsTheWholeSignature) {

@@ -8,6 +8,7 @@
 #include "owl/Module.h"
 #include "owl/Window.h"
 #include "resources/ZubIds.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -300,9 +301,10 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
   ASSERT_FALSE(XServerReachable(live));
   FakeXServer server(n + 1);
   ASSERT_TRUE(server.Ok);
-  char runtime[] = "/tmp/zub-runtime-XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  FakeCompositor compositor(std::string(runtime) + "/wayland-live");
+  // Removed with the socket in it once the compositor has gone.
+  const TTempDir runtimeDir;
+  const std::string runtime = runtimeDir.Path.string();
+  FakeCompositor compositor(runtime + "/wayland-live");
   ASSERT_TRUE(compositor.Ok);
   const std::pair<std::string, std::string> inRuntime{"XDG_RUNTIME_DIR", runtime};
 
@@ -323,7 +325,7 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
       {"unix: form", {{"DISPLAY", "unix" + live}}, true},
       {"garbage DISPLAY", {{"DISPLAY", "nonsense"}}, false},
       {"wayland socket named", {{"WAYLAND_DISPLAY", "wayland-live"}, inRuntime}, true, true},
-      {"wayland socket by its path", {{"WAYLAND_DISPLAY", std::string(runtime) + "/wayland-live"}}, true, true},
+      {"wayland socket by its path", {{"WAYLAND_DISPLAY", runtime + "/wayland-live"}}, true, true},
       {"stale WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-gone"}, inRuntime}, false},
       {"wayland without a runtime directory", {{"WAYLAND_DISPLAY", "wayland-live"}}, false},
       {"stale wayland, wayland asked", {{"WAYLAND_DISPLAY", "wayland-gone"}, inRuntime, {"QT_QPA_PLATFORM", "wayland"}}, false},
@@ -343,7 +345,6 @@ TEST(DisplayTest, DecidesFromTheEnvironmentAndTheServer) {
       EXPECT_FALSE(why.empty()) << c.Name;
     }
   }
-  rmdir(runtime);
 }
 
 }  // namespace

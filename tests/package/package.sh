@@ -26,8 +26,12 @@ grep -E 'warning:' "$out.log" >&2 && fail "make package: the compiler warned"
 cli=$(ls "$out"/zub_*_amd64.deb 2>/dev/null || ls "$out"/zub_*.deb)
 gui=$(ls "$out"/zub-gui_*.deb)
 
-# lintian as Debian runs it; an override must say why (the files in dist/lintian do).
-lintian --fail-on error,warning "$cli" "$gui" >"$out.log" 2>&1 || fail "lintian: $(cat "$out.log")"
+# lintian as Debian runs it; an override must say why (the files in dist/lintian do). It leaves
+# its databases in TMPDIR, so it gets one of its own here, removed after it.
+lintianTmp="$out/lintian-tmp"
+rm -rf "$lintianTmp" && mkdir -p "$lintianTmp"
+TMPDIR="$lintianTmp" lintian --fail-on error,warning "$cli" "$gui" >"$out.log" 2>&1 || fail "lintian: $(cat "$out.log")"
+rm -rf "$lintianTmp"
 grep '^[EW]:' "$out.log" && fail "lintian found errors or warnings"
 
 # What each package holds and needs: the console package no Qt at all.

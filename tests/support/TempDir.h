@@ -17,11 +17,23 @@ struct TTempDir {
   }
   ~TTempDir() {
     std::error_code ec;
-    std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    MakeRemovable(Path);
     std::filesystem::remove_all(Path, ec);
   }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
   std::string operator/(const std::string& name) const { return (Path / name).string(); }
+
+private:
+  // A test may leave directories its user cannot change (mode 0555, to make a save write in
+  // place) or read: each is opened up before it is emptied, so that a test run by a plain
+  // user leaves nothing, as one run by root does. Links are never followed.
+  static void MakeRemovable(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (it->symlink_status(ec).type() == std::filesystem::file_type::directory) MakeRemovable(it->path());
+  }
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
