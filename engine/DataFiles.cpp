@@ -27,6 +27,7 @@
 #include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
+#include "engine/WordChecksum.h"
 #include "engine/ShownText.h"
 #include "win/FileIo.h"
 #include "win/FileReason.h"
@@ -196,9 +197,25 @@ public:
       if (file.Limit.Error) continue;
       Members.push_back({std::move(path), name, records});
       Total += records;
+      AddToSum(name, StampOf(file.St), records);
     }
   }
   bool Empty() const { return Members.empty(); }
+  // The pool's stamp, which keys its history: the directory's identity, and in place of its
+  // own size and times (which an edit of a member in place leaves as they were) a sum of every
+  // member's name, identity, size, times and record count, so that any change of a member
+  // starts the pool's history afresh, as a changed file does its own.
+  TFileStamp Stamp(const struct stat& dir) const {
+    TFileStamp stamp = StampOf(dir);
+    TWordChecksum sum = MemberSum;
+    sum.Add(static_cast<std::uint64_t>(stamp.ModifiedNs));
+    sum.Add(static_cast<std::uint64_t>(stamp.ChangedNs));
+    stamp.Size = static_cast<std::int64_t>(Members.size());
+    stamp.ModifiedNs = static_cast<std::int64_t>(sum.H);
+    sum.Add(static_cast<std::uint64_t>(Total));
+    stamp.ChangedNs = static_cast<std::int64_t>(sum.H);
+    return stamp;
+  }
   std::int64_t Records() const override { return Total; }
   // The name of the file that holds pool record `record`.
   const std::string& NameOf(std::int64_t record) const {
@@ -260,7 +277,16 @@ private:
     return !file.Limit.Error;
   }
 
+  void AddToSum(const std::string& name, const TFileStamp& stamp, std::int64_t records) {
+    std::string padded = name;
+    padded.resize((name.size() + 8) / 8 * 8, '\0');  // every byte in a word, and one NUL at least
+    MemberSum.AddWords(padded.data(), padded.size());
+    MemberSum.AddWords(&stamp, sizeof stamp);
+    MemberSum.Add(static_cast<std::uint64_t>(records));
+  }
+
   std::int64_t Deadline;
+  TWordChecksum MemberSum{0x5A5542504F4F4C31ull};
   std::vector<TMember> Members;
   std::int64_t Total = 0;
 };
@@ -275,7 +301,7 @@ TLoadResult LoadFromDirectory(const std::string& dir, const struct stat& st, TQu
   window.RecordIndex = 0;
   if (pool.Records() == 0) return TLoadResult::NoLines;
   bool reached;
-  const TLoadResult result = DrawFrom(pool, StampOf(st), false, window, seed, lines, reached);
+  const TLoadResult result = DrawFrom(pool, pool.Stamp(st), false, window, seed, lines, reached);
   window.Member = pool.NameOf(window.RecordIndex);
   return result;
 }

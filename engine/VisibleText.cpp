@@ -34,6 +34,14 @@ bool AnyControl(const char* piece, std::size_t length, bool utf8) {
   return AnyControlByte(piece + i, length - i, utf8);
 }
 
+// What shows where the character `later` is written over `earlier`: a character underlined
+// (either order) is the character, one written over itself is itself, else the later one.
+std::string_view Overstruck(std::string_view earlier, std::string_view later) {
+  if (later == "_" && earlier != " ") return earlier;
+  if (earlier == "_" && later != " ") return later;
+  return later;
+}
+
 }  // namespace
 
 bool TVisibleText::InSequence(unsigned char c) {
@@ -63,47 +71,63 @@ bool TVisibleText::InSequence(unsigned char c) {
   return false;
 }
 
-void TVisibleText::PutText(char* piece, std::size_t& out, unsigned char c) {
-  const bool starts = !Utf8 || !IsContinuation(c);
-  if (starts && Overstrike) {
-    Overstrike = false;
-    // An underline keeps the character it underlines; any other character shows over the last.
-    if (c == '_') return;
-    out = LastStart;
+void TVisibleText::Put(std::string_view cell) {
+  if (Cursor >= Out.size()) {
+    Out += cell;
+    Cursor = Out.size();
+    return;
   }
-  if (starts) {
-    LastStart = out;
-    HaveLast = true;
-  }
-  piece[out++] = static_cast<char>(c);
+  std::size_t end = Cursor + 1;
+  while (Utf8 && end < Out.size() && IsContinuation(static_cast<unsigned char>(Out[end]))) ++end;
+  const std::string shown(Overstruck(std::string_view(Out).substr(Cursor, end - Cursor), cell));
+  Out.replace(Cursor, end - Cursor, shown);
+  Cursor += shown.size();
+}
+
+void TVisibleText::Back() {
+  if (Cursor <= LineStart) return;
+  --Cursor;
+  while (Utf8 && Cursor > LineStart && IsContinuation(static_cast<unsigned char>(Out[Cursor]))) --Cursor;
 }
 
 std::size_t TVisibleText::Clean(char* piece, std::size_t length) {
   if (State == TState::Text && !AnyControl(piece, length, Utf8)) return length;
-  std::size_t out = 0;
-  HaveLast = false;
-  Overstrike = false;
+  Out.clear();
+  Cursor = LineStart = 0;
+  // The character being read: its first byte and its length so far (continuation bytes join it).
+  std::size_t cell = 0, cellLength = 0;
+  auto flush = [&] {
+    if (cellLength) Put(std::string_view(piece + cell, cellLength));
+    cellLength = 0;
+  };
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(piece[i]);
     if (State != TState::Text && InSequence(c)) continue;
-    if (c == 0) {
-      piece[out++] = 0;  // where the stored text ends, by the reading rule
+    const bool text = c >= 0x20 ? c != Del : c == '\t';
+    if (text && Utf8 && c == 0xC2 && i + 1 < length && static_cast<unsigned char>(piece[i + 1]) <= 0x9F &&
+        IsContinuation(static_cast<unsigned char>(piece[i + 1]))) {
+      flush();
+      ++i;  // a C1 control, U+0080 to U+009F: dropped
+      continue;
+    }
+    if (text && Utf8 && IsContinuation(c) && cellLength) {
+      ++cellLength;
+      continue;
+    }
+    flush();
+    if (text) {
+      cell = i, cellLength = 1;
+    } else if (c == 0 || c == '\n') {
+      Out += static_cast<char>(c);  // a NUL is where the stored text ends, by the reading rule
+      Cursor = Out.size();
+      if (c == '\n') LineStart = Cursor;
     } else if (c == Esc) {
       State = TState::Escape;
-    } else if (c == '\n') {
-      piece[out++] = '\n';
-      Overstrike = false;
-      HaveLast = false;
     } else if (c == Backspace) {
-      Overstrike = HaveLast;
-    } else if ((c < 0x20 && c != '\t') || c == Del) {
-      // dropped
-    } else if (Utf8 && c == 0xC2 && i + 1 < length && static_cast<unsigned char>(piece[i + 1]) <= 0x9F &&
-               IsContinuation(static_cast<unsigned char>(piece[i + 1]))) {
-      ++i;  // a C1 control, U+0080 to U+009F
-    } else {
-      PutText(piece, out, c);
-    }
+      Back();
+    }  // any other control is dropped
   }
-  return out;
+  flush();
+  std::memcpy(piece, Out.data(), Out.size());
+  return Out.size();
 }

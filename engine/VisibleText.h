@@ -4,17 +4,23 @@
 //   - an escape sequence is removed whole: CSI (ESC "[") with its parameter and intermediate
 //     bytes up to its final byte; OSC (ESC "]") and the other strings (ESC "P", "X", "^", "_")
 //     up to BEL or ST (ESC "\"); any other ESC with its intermediate bytes and final byte;
-//   - a backspace overstrike keeps the character that shows: "x BS y" gives "y", and an
-//     underline, "_ BS x" or "x BS _", gives "x";
+//   - overstrikes are resolved as a terminal shows them: a backspace moves back one character
+//     (none at the line's start) and what follows is written over what stands there. Where a
+//     character meets an underscore (in either order) the character stays, where it meets
+//     itself one stays, and otherwise the later one shows; what a run of backspaces went back
+//     over and nothing wrote over stays as it was;
 //   - every other C0 control but TAB, and DEL, are dropped, and in UTF-8 text so are the C1
 //     controls U+0080 to U+009F. Carriage returns, Ctrl-Z and NUL keep their reading rules: the
 //     first two never get here, and a NUL still ends the stored text.
 // A sequence never runs past the end of its line: an ESC or a string left open there ends with
-// it, and the next line is read afresh.
+// it, and the next line is read afresh. A piece of a long line is a line of its own for the
+// overstrikes, as it is stored: a backspace never reaches back into the piece before.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class TVisibleText {
 public:
@@ -29,15 +35,17 @@ public:
 private:
   enum class TState : std::uint8_t { Text, Escape, Csi, String, StringEscape };
 
-  // Takes one byte of text (no escape or control), resolving a pending overstrike.
-  void PutText(char* piece, std::size_t& out, unsigned char c);
   // Takes the byte `c` in the state of a sequence; false when it ends a sequence without
   // belonging to it, and is to be taken again as text.
   bool InSequence(unsigned char c);
+  // Writes one character (its bytes) where the cursor stands, over what stands there.
+  void Put(std::string_view cell);
+  // Moves the cursor back one character, not past the line's start.
+  void Back();
 
   bool Utf8;
   TState State = TState::Text;
-  bool Overstrike = false;        // a backspace follows the last character put
-  std::size_t LastStart = 0;      // where that character begins in the piece
-  bool HaveLast = false;          // there is a last character in this piece
+  std::string Out;          // the piece as it is shown, made afresh for each piece
+  std::size_t Cursor = 0;   // where the next character is written in Out
+  std::size_t LineStart = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -284,6 +285,36 @@ TEST_F(FitDraw, NoRepeatLeavesOutTheLastRecordsDrawn) {
       EXPECT_EQ(drawn.back(), drawn[drawn.size() - 4]);
     }
   }
+}
+
+// A pool's history holds while its members stay as they are, and starts afresh when one of them
+// changes in place (which leaves the directory's own stamp as it was and shifts the pool's
+// record numbers): a fresh history's draw is the plain one.
+TEST_F(FitDraw, PoolHistoryStartsAfreshWhenAMemberChanges) {
+  fs::create_directory(Dir / "pool");
+  WriteBytes(Dir / "pool/a", Records(3));
+  WriteBytes(Dir / "pool/b", Records(3));
+  SetDataPath(QuotePath, Dir / "pool");
+  NoRepeat = 2;
+  std::vector<std::int64_t> drawn;
+  for (std::uint64_t seed = 0; seed < 12; ++seed) {
+    Load(seed);
+    for (std::size_t back = 1; back <= 2 && back <= drawn.size(); ++back)
+      EXPECT_NE(Window.RecordIndex, drawn[drawn.size() - back]) << "draw " << seed;
+    drawn.push_back(Window.RecordIndex);
+  }
+  struct stat before {}, after {};
+  ASSERT_EQ(stat((Dir / "pool").c_str(), &before), 0);
+  std::ofstream(Dir / "pool/a", std::ios::binary | std::ios::app) << "~\nadded\n";  // in place
+  ASSERT_EQ(stat((Dir / "pool").c_str(), &after), 0);
+  ASSERT_EQ(StampOf(before), StampOf(after));
+  // A seed whose plain draw is one of the two records the old history leaves out.
+  std::uint64_t seed = 100;
+  const auto heldBefore = [&](std::int64_t r) { return r == drawn.back() || r == drawn[drawn.size() - 2]; };
+  while (!heldBefore(DrawRecordIndex(seed, 7))) ++seed;
+  Load(seed);
+  EXPECT_EQ(Window.RecordCount, 7);
+  EXPECT_EQ(Window.RecordIndex, DrawRecordIndex(seed, 7));
 }
 
 TEST_F(FitDraw, NoRepeatWithNoMoreRecordsThanItLeavesOutIsAPlainDraw) {
