@@ -42,7 +42,7 @@ TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile
 
 // Whether the strfile index beside a "%" file counts its records and says they are rotated.
 bool RotatedByStrfile(const TDataFile& file, const TQuoteCount& count) {
-  return count.Rule.Format == TRecordFormat::Percent && StrfileRotated(file.Path + ".dat", count.Records);
+  return count.Rule.Format == TRecordFormat::Percent && StrfileRotated(StrfileIndexPath(file.Path), count.Records);
 }
 
 // Both sinks of the counting scan at once.
@@ -74,7 +74,7 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd)
 
 }  // namespace
 
-TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(file.Path + ".dat"); }
+TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(StrfileIndexPath(file.Path)); }
 
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
                         const TStrfileCount& strfile) {

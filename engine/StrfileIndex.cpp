@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "engine/TextPieces.h"
 #include "win/FileIo.h"
 
@@ -15,6 +17,17 @@ std::uint32_t BigEndian(const unsigned char* p) {
 }
 
 }  // namespace
+
+std::string StrfileIndexPath(const std::string& path) {
+  std::string dat = path + ".dat";
+  struct stat st;
+  if (::stat(dat.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return dat;
+  char* target = ::realpath(path.c_str(), nullptr);
+  if (!target) return dat;
+  dat = std::string(target) + ".dat";
+  std::free(target);
+  return dat;
+}
 
 std::optional<TStrfileHeader> ReadStrfileHeader(const std::string& datPath) {
   const int fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -29,6 +29,10 @@ struct TStrfileHeader {
   std::int64_t Records = 0;
   bool Rotated = false;  // the texts' letters are rotated by 13
 };
+// Where the strfile index of the quote file at `path` lies: "PATH.dat" beside it, or, when
+// there is none and `path` is a symbolic link (Debian's ".u8" names), beside the file it
+// names.
+std::string StrfileIndexPath(const std::string& path);
 // The header of the strfile index at `datPath` when it is valid and made for "%" separators;
 // nothing otherwise.
 std::optional<TStrfileHeader> ReadStrfileHeader(const std::string& datPath);

@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrfileWithoutValidIndex, ::testing::Values(
   TBadIndex{"TruncatedHeader", StrfileIndex(2, 3).substr(0, 20)}),
   [](const ::testing::TestParamInfo<TBadIndex>& i) { return std::string(i.param.Name); });
 
+// A second name for a collection, a symbolic link as Debian's ".u8" names are, finds the index
+// beside the file it names.
+TEST_F(StrfileCollection, LinkedNameFindsTheIndexOfItsFile) {
+  WriteBytes(Dir / "luke", Luke);
+  WriteBytes(Dir / "luke.dat", StrfileIndex(2, 3));
+  std::filesystem::create_symlink("luke", Dir / "luke.u8");
+  SetDataPath(QuotePath, Dir / "luke.u8");
+  EXPECT_EQ(Draws(3), LukeAsFortune);
+}
+
 TEST_F(StrfileCollection, DirectoryMemberWithItsIndex) {
   std::filesystem::create_directory(Dir / "pool");
   WriteBytes(Dir / "pool/luke", Luke);
