@@ -1,12 +1,12 @@
 #!/bin/sh
 # Which Qt backend the build tree's programs load when an installed copy is there as well: with
-# a broken libzub-qt.so at the install location (in a private mount namespace, so nothing of
-# the machine changes), the window tests still pass without loading it and the build tree's
+# a broken libzub-qt.so at the install location (in an overlay in a private mount namespace,
+# so nothing of the machine changes), the window tests still pass without loading it and the build tree's
 # zub takes its own backend, while a copy of zub outside the build tree prefers the install
 # location, as an installed program does.
 #   backend_location.sh BROKEN_MODULE INSTALL_DIR ZUB_PROGRAM WORDS TEST_PROGRAM...
 # WORDS: what the broken module says when it is loaded. Exits 77 (skipped), saying why, when no
-# private mount namespace can be made.
+# private mount namespace or overlay can be made.
 set -u
 BROKEN=$1 INSTALL=$2 ZUB=$3 WORDS=$4
 shift 4
@@ -20,27 +20,27 @@ if [ "${ZUB_BACKEND_NAMESPACE:-}" != 1 ]; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zub-backend-XXXXXX")
-trap 'umount "$WORK/before" 2>/dev/null; rm -rf "$WORK"' EXIT
+top=""
+cleanup() {
+  [ -n "$top" ] && umount "$top" 2>/dev/null
+  rm -rf --one-file-system "$WORK"
+}
+trap cleanup EXIT
 fail() {
   echo "backend_location: FAIL: $*"
   exit 1
 }
 
-# The broken copy at the install location, on a tmpfs over the nearest folder of it that
-# exists; that folder's own entries are bound back in place, so nothing else there changes.
-top=$INSTALL
-while [ ! -d "$top" ]; do top=$(dirname "$top"); done
-mkdir "$WORK/before"
-mount --bind "$top" "$WORK/before" || fail "cannot bind $top"
-mount -t tmpfs zub-test "$top" || fail "cannot mount a tmpfs on $top"
-if [ "$top" != "$INSTALL" ]; then
-  for entry in "$WORK/before"/* "$WORK/before"/.[!.]*; do
-    [ -e "$entry" ] || [ -L "$entry" ] || continue
-    name=$(basename "$entry")
-    if [ -d "$entry" ]; then mkdir "$top/$name"; else : >"$top/$name"; fi
-    mount --bind "$entry" "$top/$name" || fail "cannot bind $entry back"
-  done
+# The broken copy at the install location, in an overlay over the nearest folder of it that
+# exists: what is there stays as it is, and every write goes to the overlay's upper layer here.
+dir=$INSTALL
+while [ ! -d "$dir" ]; do dir=$(dirname "$dir"); done
+mkdir "$WORK/upper" "$WORK/overlay-work"
+if ! mount -t overlay zub-test -o "lowerdir=$dir,upperdir=$WORK/upper,workdir=$WORK/overlay-work" "$dir" 2>"$WORK/mount.err"; then
+  echo "backend_location: skipped: no overlay on $dir to place a backend at $INSTALL ($(cat "$WORK/mount.err"))"
+  exit 77
 fi
+top=$dir
 mkdir -p "$INSTALL" && cp "$BROKEN" "$INSTALL/libzub-qt.so" || fail "cannot place the broken backend"
 unset ZUB_BACKEND_DIR
 
