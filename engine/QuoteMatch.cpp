@@ -87,20 +87,35 @@ TMatchWords::TMatchWords() {
     // A word is taken for UTF-8 when it is, else for Windows-1252 (a ZUB.INI written so).
     Words.push_back(FoldForMatch(word, ValidUtf8(word)));
   WordsKey = Words.empty() ? 0 : KeyOf(Words);
+  for (const std::string& word : Words) Searchers.emplace_back(word.begin(), word.end());
 }
 
 bool TMatchWords::Matches(LineList quote, TTextKind kind) const {
   if (!quote) return false;
+  // The lines joined and their ASCII letters folded in one go; text beyond ASCII is folded
+  // again whole, by its own rules.
   Text.clear();
+  unsigned high = 0;
   for (LineList node = quote; node; node = node->next()) {
-    Text.append(node->text(), node->length);
-    Text += '\n';
+    const std::size_t at = Text.size();
+    Text.resize(at + node->length + 1);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(node->text());
+    char* out = Text.data() + at;
+    for (std::size_t i = 0; i < node->length; ++i) {
+      const unsigned c = in[i];
+      high |= c;
+      out[i] = static_cast<char>(c | (static_cast<unsigned>(c - 'A' < 26u) << 5));
+    }
+    out[node->length] = '\n';
   }
-  const bool high = std::any_of(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!high) FoldAscii(Text);
-  else Text = FoldForMatch(Text, kind == TTextKind::Utf8);
-  for (const std::string& word : Words)
-    if (Text.find(word) == std::string::npos) return false;
+  if (high & 0x80) {
+    Text.clear();
+    for (LineList node = quote; node; node = node->next()) Text.append(node->text(), node->length) += '\n';
+    Text = FoldForMatch(Text, kind == TTextKind::Utf8);
+  }
+  const std::string& text = Text;
+  for (const TSearcher& searcher : Searchers)
+    if (std::search(text.begin(), text.end(), searcher) == text.end()) return false;
   return true;
 }
 

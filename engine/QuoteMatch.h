@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ std::string FoldForMatch(const std::string& text, bool utf8);
 class TMatchWords {
 public:
   TMatchWords();
+  TMatchWords(const TMatchWords&) = delete;
+  TMatchWords& operator=(const TMatchWords&) = delete;
   bool Empty() const { return Words.empty(); }
   // Whether the quote block `quote`, from a file that holds text `kind`, holds every word. A
   // record without lines holds none.
@@ -31,7 +34,9 @@ public:
   std::uint64_t Key() const { return WordsKey; }
 
 private:
+  using TSearcher = std::boyer_moore_horspool_searcher<std::string::const_iterator>;
   std::vector<std::string> Words;
+  std::vector<TSearcher> Searchers;  // one for each word, which it refers to
   std::uint64_t WordsKey = 0;
   mutable std::string Text;  // the record being matched, folded
 };
