@@ -40,11 +40,17 @@ zub="env -u DISPLAY -u WAYLAND_DISPLAY XDG_CACHE_HOME=$dir/cache XDG_STATE_HOME=
 size=$(awk -v b="$BYTES" 'BEGIN { if (b >= 1e9) printf "%g GB", b / 1e9; else printf "%g MB", b / 1e6 }')
 
 (cd "$dir" && $zub PRINT >/dev/null)  # writes the index
+# One run's wall and processor time, the processor's being what a busy machine does not stretch.
+once() {
+  (cd "$dir" && python3 -c 'import resource, subprocess, sys, time
+t = time.perf_counter()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{time.perf_counter() - t:.2f} s wall, {r.ru_utime + r.ru_stime:.2f} s processor")' "$@")
+}
 for word in silver "silver lining tomorrow"; do
-  s=$(date +%s.%N)
-  (cd "$dir" && $zub --match "$word" PRINT >/dev/null)
-  e=$(date +%s.%N)
-  echo "first draw with --match '$word' from $size (reads it once, counts the matches): $(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.2f s", e - s }')"
+  # shellcheck disable=SC2086
+  echo "first draw with --match '$word' from $size (reads it once, counts the matches): $(once $zub --match "$word" PRINT)"
 done
 matches=$("$FORTUNE" -i -m silver "$pct" 2>/dev/null | grep -c '^%$' || true)
 echo "(fortune -i -m silver prints every matching record: $matches of them, to /dev/null here)"

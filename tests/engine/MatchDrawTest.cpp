@@ -135,6 +135,23 @@ TEST_F(MatchDraw, WordsForTheRunStandInPlaceOfTheKey) {
   for (const auto& [record, times] : Tally(20)) EXPECT_EQ(record, 0);
 }
 
+// A directory's pool draws on its topic over all its files, and names the file drawn from.
+TEST_F(MatchDraw, APoolDrawsOnItsTopicOverAllItsFiles) {
+  fs::create_directory(Dir / "pool");
+  WriteBytes(Dir / "pool/art", "A painted cat.\n%\nA statue.\n%\n");
+  WriteBytes(Dir / "pool/zoo", "Lions.\n~\nThe CAT house.\n~\nSeals.\n");
+  SetDataPath(QuotePath, Dir / "pool");
+  Match = "cat";
+  std::map<std::int64_t, std::string> drawn;
+  for (std::uint64_t seed = 0; seed < 40; ++seed) {
+    Load(seed);
+    drawn[Window.RecordIndex] = Window.Member;
+    EXPECT_NE(RecordLine(Window).find(" from 5 (2 match) in " + Window.Member + " ... >"), std::string::npos)
+        << RecordLine(Window);
+  }
+  EXPECT_EQ(drawn, (std::map<std::int64_t, std::string>{{0, "art"}, {3, "zoo"}}));
+}
+
 // Pearson's statistic of `seen` against the same count for each of `expected`, below the
 // 0.999 quantile of its chi-square law (by Wilson and Hilferty's approximation), and nothing
 // drawn beyond them.
