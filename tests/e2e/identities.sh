@@ -1,10 +1,11 @@
 #!/bin/sh
 # The README's "Several identities" recipes in the clients themselves: neomutt driven as a user
 # drives it, under tmux (its batch mode adds no signature), and aerc the same way, each sending
-# through a stand-in sendmail that keeps every message; two identities, one message to each,
-# and each sent mail must end in its own identity's signature, the work one with a quote
-# holding the word of its --match. tin's, Emacs's and the other clients' commands are run
-# through "sh -c" as the clients run them. Exits 77 (skipped) when neomutt or tmux is missing.
+# through a stand-in sendmail that keeps every message, and tin posting from a local spool
+# through a stand-in inews; two identities, one message to each, and each sent mail must end in
+# its own identity's signature, the work one with a quote holding the word of its --match.
+# Emacs's and the other clients' commands (tin's too) are run through "sh -c" as the clients
+# run them. Exits 77 (skipped) when neomutt or tmux is missing.
 # Usage: identities.sh ZUB README
 set -eu
 zub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -127,6 +128,46 @@ if command -v aerc >/dev/null 2>&1; then
   echo "aerc: $n messages sent"
 else
   echo "aerc: not installed, its commands run through sh -c below"
+fi
+
+# ---- tin: the private sigfile in tinrc, the work one for a group through attributes; tin reads
+# a local spool of two groups and posts through a stand-in inews, where tin is installed ----
+if command -v tin >/dev/null 2>&1; then
+  rm -f "$out"/*
+  tin_lines=$(section | sed -n '/^# tin/,/^$/p')
+  lib=$tmp/news spool=$tmp/spool
+  mkdir -p "$home/.tin" "$lib" "$spool/comp/os/linux/misc" "$spool/rec/gardens"
+  printf 'comp.os.linux.misc 0000000000 0000000001 y\nrec.gardens 0000000000 0000000001 y\n' >"$lib/active"
+  printf 'comp.os.linux.misc\tLinux\nrec.gardens\tGardens\n' >"$lib/newsgroups"
+  printf 'comp.os.linux.misc: \nrec.gardens: \n' >"$home/.newsrc"
+  printf '#!/bin/sh\nn=$(ls "%s" | wc -l)\ncat >"%s/mail$n"\n' "$out" "$out" >"$bin/inews"
+  chmod +x "$bin/inews"
+  {
+    printf '%s\n' "$tin_lines" | sed -n '/^scope=/q;/^sigfile=/p'
+    printf 'inews_prog=%s/inews\nmail_address=Ada Quill <ada@home.example>\n' "$bin"
+  } >"$home/.tin/tinrc"
+  printf '%s\n' "$tin_lines" | sed -n '/^scope=/,$p' >"$home/.tin/attributes"
+  grep -q '^scope=comp\.os\.linux' "$home/.tin/attributes" || fail "the README's tin recipe names no group for work"
+  client "$(command -v env) -i HOME=$home PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 EDITOR=true TIN_LIBDIR=$lib TIN_SPOOLDIR=$spool tin"
+  n=0
+  for group in comp.os.linux.misc rec.gardens; do
+    wait_for "tin" "Group Selection" || break
+    [ "$group" = rec.gardens ] && tmux -S "$sock" send-keys -t zub j
+    tmux -S "$sock" send-keys -t zub w
+    wait_for "tin, $group" "Post subject" || break
+    tmux -S "$sock" send-keys -t zub Hello Enter
+    wait_for "tin, $group" "p=post" || break
+    tmux -S "$sock" send-keys -t zub p
+    n=$((n + 1))
+    wait_sent "tin, $group" "$n" || break
+  done
+  end_client
+  [ -f "$out/mail0" ] && check_signature "tin, comp.os.linux.misc" work "$out/mail0"
+  [ -f "$out/mail1" ] && check_signature "tin, rec.gardens" home "$out/mail1"
+  [ -f "$out/mail1" ] && ! grep -q '^Newsgroups: rec.gardens' "$out/mail1" && fail "tin: the second article is not in rec.gardens"
+  echo "tin: $n articles posted"
+else
+  echo "tin: not installed, its commands run through sh -c below"
 fi
 
 # ---- the commands the other recipes name, through sh -c as their clients run them ----
