@@ -42,8 +42,11 @@ std::size_t DropCarriageReturns(char* p, std::size_t n) {
 
 // What the cut at clusters must see past a piece to place its end: a code point.
 constexpr std::size_t Lookahead = 4;
-// The room past a block: the piece going on, and what the cut may look at past a piece.
-constexpr std::size_t Spare = PieceMax + 64;
+// The room before a block for the piece going on (with what the cut looks at past a piece, and
+// a carriage return): a page, so that every block is read to a page-aligned place, which the
+// kernel copies to at its fastest.
+constexpr std::size_t Front = 4096;
+static_assert(Front >= PieceMax + 64);
 // How far back SeekTo looks for the start of the piece a point continues.
 constexpr std::int64_t MostBack = std::int64_t{64} << 10;
 
@@ -85,7 +88,8 @@ const TScanPoint* TScanPoints::Before(TRecordFormat format, std::int64_t event) 
 
 TPieceReader::TPieceReader(int fd, TReadingRule rule, std::size_t blockSize)
     : Fd(fd), ReadRule(rule), BlockSize(std::max<std::size_t>(blockSize, 1)),
-      Buf(static_cast<char*>(::operator new[](BlockSize + Spare, std::align_val_t{4096}))) {
+      Buf(static_cast<char*>(::operator new[](Front + BlockSize, std::align_val_t{4096}))) {
+  Pos = End = RawFrom = Looked = Front;
   MarkAhead = ReadRule.SkipsMark();
 }
 
@@ -123,14 +127,15 @@ void TPieceReader::CleanRaw() {
 
 bool TPieceReader::ReadBlock() {
   if (Ended) return false;
-  if (Pos > 0) {  // the piece going on to the front
-    const std::size_t shift = Pos;
-    std::memmove(Buf.get(), Buf.get() + shift, End - shift);
-    End -= shift;
-    RawFrom = std::max(RawFrom, shift) - shift;
-    Looked = std::max(Looked, shift) - shift;
-    for (TPending& p : Pending) p.At = std::max(p.At, shift) - shift;
-    Pos = 0;
+  if (End != Front) {  // the piece going on to the front, right before the block's place
+    const std::size_t keep = End - Pos, to = Front - keep;
+    std::memmove(Buf.get() + to, Buf.get() + Pos, keep);
+    const auto moved = [&](std::size_t at) { return std::max(at, Pos) - Pos + to; };
+    RawFrom = moved(RawFrom);
+    Looked = moved(Looked);
+    for (TPending& p : Pending) p.At = moved(p.At);
+    Pos = to;
+    End = Front;
   }
   const std::int64_t at = NextOffset;
   ssize_t n;
@@ -368,7 +373,7 @@ bool TPieceReader::ScanBlock(std::int64_t limit, bool& reached) {
 
 bool TPieceReader::SeekTo(const TScanPoint& point) {
   if (point.Offset < 0) return false;
-  Pos = End = RawFrom = Looked = 0;
+  Pos = End = RawFrom = Looked = Front;
   Ended = Stopped = false;
   Pending.clear();
   Tally = point.Tally;
@@ -390,8 +395,9 @@ bool TPieceReader::SeekTo(const TScanPoint& point) {
         if (c != '\r') ++chars;
       }
       if (chars == point.Carry) {
-        End = DropCarriageReturns(bytes.data() + at, bytes.size() - at);
-        std::memcpy(Buf.get(), bytes.data() + at, End);
+        const std::size_t n = DropCarriageReturns(bytes.data() + at, bytes.size() - at);
+        Pos = Front - n;
+        std::memcpy(Buf.get() + Pos, bytes.data() + at, n);
         MarkAhead = ReadRule.SkipsMark() && from + static_cast<std::int64_t>(at) == 0;
         break;
       }
@@ -404,10 +410,8 @@ bool TPieceReader::SeekTo(const TScanPoint& point) {
     MarkAhead = ReadRule.SkipsMark() && !point.Tally.AnyPiece &&
                 point.Offset < static_cast<std::int64_t>(ByteOrderMark.size());
     if (MarkAhead && point.Offset > 0) {  // inside the mark: it is read whole
-      if (ReadFullAt(Fd, Buf.get(), static_cast<std::size_t>(point.Offset), 0) != point.Offset) return false;
-      RawFrom = 0;
-      End = static_cast<std::size_t>(point.Offset);
-      Looked = End;
+      Pos = RawFrom = Front - static_cast<std::size_t>(point.Offset);
+      if (ReadFullAt(Fd, Buf.get() + Pos, End - Pos, 0) != point.Offset) return false;
     }
   }
   return Stop >= 0 || ::lseek(Fd, point.Offset, SEEK_SET) == point.Offset;
