@@ -85,7 +85,8 @@ TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuote
   } else {
     TScanPoint from;
     if (count.Indexed) {
-      if (!index.PointBefore(record, from) || !PointMatchesFile(file.Fd, count.Rule.Cut, from)) return TLoadResult::NoLines;
+      if (!index.PointBefore(record, from) || PointShownByFile(file.Fd, count.Rule.Cut, from) != TPointShown::Yes)
+        return TLoadResult::NoLines;
     } else if (const TScanPoint* point = points.Before(count.Rule.Format, record)) {
       from = *point;
     } else {

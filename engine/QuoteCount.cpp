@@ -56,6 +56,11 @@ struct TBothSinks final : TScanPointSink {
   }
 };
 
+// How far back the check of an index's last point reads for the lines it stands in: a point in
+// a line longer than that (a last record of one long line) is taken as the index keeps it, so
+// that no indexed draw reads such a line back to its start.
+constexpr std::int64_t EndCheckBytes = static_cast<std::int64_t>(TPieceReader::DefaultBlockSize);
+
 // Whether an index that passed its own checks agrees with the file where that is quick to see:
 // its last point is one of the file's, and the data ends within that point's block with the
 // record count the index gives (and, for a fortune file, no "~" separator there).
@@ -64,7 +69,8 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd)
   if (!index.LastPoint(last)) return false;
   const TRecordFormat format = index.Format();
   reader.SetFormat(format);
-  if (!PointMatchesFile(fd, reader.Rule().Cut, last) || !reader.SeekTo(last)) return false;
+  if (PointShownByFile(fd, reader.Rule().Cut, last, EndCheckBytes) == TPointShown::No || !reader.SeekTo(last))
+    return false;
   const TRecordTally tally = reader.Skip(index.Records() + 1);
   const bool agrees = reader.Offset() - last.Offset <= static_cast<std::int64_t>(TPieceReader::DefaultBlockSize) &&
                       !reader.ReadFailed() && tally.Records(format) == index.Records() &&

@@ -47,7 +47,8 @@ struct TLineBack {
   char Head[3] = {};    // the line's first characters, up to three, the first first
   std::int64_t Bytes = 0;  // carriage returns counted
   bool LfBefore = false;  // a line feed ends the line before it (else the file starts)
-  bool Good = true;     // false: a Ctrl-Z stands in it (the data ends there) or a read failed
+  bool Good = true;     // false: a Ctrl-Z stands in it (the data ends there), a read failed, or
+  bool Far = false;     // its start lies further back than the bytes the reading might take
   std::string HeadText() const { return std::string(Head, static_cast<std::size_t>(std::min<std::int64_t>(Kept, 3))); }
 };
 
@@ -57,6 +58,7 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
   while ((c = bytes.Next()) >= 0) {
     if (most-- == 0) {
       line.Good = false;
+      line.Far = true;
       return line;
     }
     if (c == '\n') {
@@ -78,12 +80,14 @@ TLineBack ReadLineBack(TBackwards& bytes, std::size_t keep, std::int64_t most) {
 
 }  // namespace
 
-bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars, std::int64_t most) {
+bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* lineChars, std::int64_t most,
+                 bool* far) {
   state = TScanPoint{};
   state.Offset = offset;
   // A look that may stop early reads little at a time: the lines around a place are short.
   TBackwards bytes(fd, offset, most >= 0 ? std::size_t{4} << 10 : std::size_t{64} << 10);
   const TLineBack line = ReadLineBack(bytes, 2 * PieceMax, most);
+  if (far) *far = line.Far;
   if (!line.Good) return false;
   if (lineChars) *lineChars = line.Kept;
   const std::size_t carry = static_cast<std::size_t>(line.Kept % static_cast<std::int64_t>(PieceMax));
@@ -97,6 +101,7 @@ bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* l
     length = PieceMax;
   } else if (line.LfBefore) {
     const TLineBack before = ReadLineBack(bytes, PieceMax, most);
+    if (far) *far = before.Far;
     if (!before.Good) return false;
     length = static_cast<std::size_t>(before.Kept % static_cast<std::int64_t>(PieceMax));
     first = length > 0 ? static_cast<unsigned char>(before.Last[length - 1]) : '\n';
@@ -111,12 +116,15 @@ bool ScanStateAt(int fd, std::int64_t offset, TScanPoint& state, std::int64_t* l
 
 namespace {
 
-bool PlainPointMatches(int fd, const TScanPoint& point) {
+TPointShown PlainPointShown(int fd, const TScanPoint& point, std::int64_t most) {
   TScanPoint state;
-  if (point.Offset < 0 || !ScanStateAt(fd, point.Offset, state)) return false;
-  return state.Carry == point.Carry && (state.Carry == 0 || PieceClass(state.First) == PieceClass(point.First)) &&
+  bool far = false;
+  if (point.Offset < 0) return TPointShown::No;
+  if (!ScanStateAt(fd, point.Offset, state, nullptr, most, &far)) return far ? TPointShown::Unknown : TPointShown::No;
+  const bool shown = state.Carry == point.Carry && (state.Carry == 0 || PieceClass(state.First) == PieceClass(point.First)) &&
          state.Tally.AnyPiece == point.Tally.AnyPiece && state.Tally.LastIsTilde == point.Tally.LastIsTilde &&
          state.Tally.AfterPercent == point.Tally.AfterPercent;
+  return shown ? TPointShown::Yes : TPointShown::No;
 }
 
 constexpr std::int64_t Utf8LookBack = std::int64_t{64} << 10;
@@ -128,11 +136,12 @@ struct TLineStart {
   std::int64_t Chars = 0;
   std::string Head;
   bool Good = true;  // false: a Ctrl-Z, a failed read, or more than `most` bytes
+  bool Far = false;  // the last of these
 };
 
 TLineStart BackToLineStart(TBackwards& bytes, std::int64_t from, std::int64_t most) {
   const TLineBack back = ReadLineBack(bytes, 0, most);
-  return {from - back.Bytes, back.Kept, back.HeadText(), back.Good};
+  return {from - back.Bytes, back.Kept, back.HeadText(), back.Good, back.Far};
 }
 
 // The pieces of the line that starts at `line` by the UTF-8 piece rule, up to the one that
@@ -157,48 +166,55 @@ bool Utf8PieceEnding(int fd, const TLineStart& line, std::int64_t chars, unsigne
   return at == chars;
 }
 
-bool Utf8PointMatches(int fd, const TScanPoint& point) {
-  if (point.Offset < 0) return false;
+TPointShown Utf8PointShown(int fd, const TScanPoint& point, std::int64_t most) {
+  constexpr TPointShown no = TPointShown::No;
+  if (point.Offset < 0) return no;
   // Before any piece, within a leading mark: the mark's bytes up to it.
   if (!point.Tally.AnyPiece && point.Carry == 0 && point.Offset <= static_cast<std::int64_t>(ByteOrderMark.size())) {
     char head[3];
     const auto n = static_cast<std::size_t>(point.Offset);
-    return ReadFullAt(fd, head, n, 0) == point.Offset && std::string_view(head, n) == ByteOrderMark.substr(0, n);
+    return ReadFullAt(fd, head, n, 0) == point.Offset && std::string_view(head, n) == ByteOrderMark.substr(0, n)
+               ? TPointShown::Yes
+               : no;
   }
+  const std::int64_t lookBack = most >= 0 ? std::min(most, Utf8LookBack) : Utf8LookBack;
   TBackwards bytes(fd, point.Offset, std::size_t{4} << 10);  // a few pieces back, mostly
   // The piece's own characters, back to its first: no line feed or Ctrl-Z among them.
   std::int64_t start = point.Offset;
   int firstByte = 0;
   for (std::size_t n = 0; n < point.Carry;) {
     const int c = bytes.Next();
-    if (c < 0 || c == '\n' || c == CtrlZ) return false;
+    if (c < 0 || c == '\n' || c == CtrlZ) return no;
     --start;
     if (c == '\r') continue;
     ++n;
     firstByte = c;
   }
-  if (point.Carry > 0 && PieceClass(static_cast<unsigned char>(firstByte)) != PieceClass(point.First)) return false;
+  if (point.Carry > 0 && PieceClass(static_cast<unsigned char>(firstByte)) != PieceClass(point.First)) return no;
   // The piece before it: one of its own line's, else the last of the line before.
-  const TLineStart line = BackToLineStart(bytes, start, Utf8LookBack);
-  if (!line.Good) return false;
+  const TLineStart line = BackToLineStart(bytes, start, lookBack);
+  if (!line.Good) return line.Far ? TPointShown::Unknown : no;
   unsigned char first = 0;
   std::size_t length = 0;
   const std::int64_t before = line.Offset == 0 && line.Head == ByteOrderMark ? 3 : 0;
   bool any = true;
   if (line.Chars > before) {
-    if (!Utf8PieceEnding(fd, line, line.Chars, first, length)) return false;
+    if (!Utf8PieceEnding(fd, line, line.Chars, first, length)) return no;
   } else if (line.Offset > 0) {
-    const TLineStart previous = BackToLineStart(bytes, line.Offset - 1, Utf8LookBack);
-    if (!previous.Good || !Utf8PieceEnding(fd, previous, -1, first, length)) return false;
+    const TLineStart previous = BackToLineStart(bytes, line.Offset - 1, lookBack);
+    if (!previous.Good) return previous.Far ? TPointShown::Unknown : no;
+    if (!Utf8PieceEnding(fd, previous, -1, first, length)) return no;
   } else {
     any = false;
   }
-  return any == point.Tally.AnyPiece && (!any || (IsSeparator(TRecordFormat::Tilde, first, length) == point.Tally.LastIsTilde &&
-                                                  IsSeparator(TRecordFormat::Percent, first, length) == point.Tally.AfterPercent));
+  const bool shown = any == point.Tally.AnyPiece &&
+                     (!any || (IsSeparator(TRecordFormat::Tilde, first, length) == point.Tally.LastIsTilde &&
+                               IsSeparator(TRecordFormat::Percent, first, length) == point.Tally.AfterPercent));
+  return shown ? TPointShown::Yes : no;
 }
 
 }  // namespace
 
-bool PointMatchesFile(int fd, TPieceCut cut, const TScanPoint& point) {
-  return cut == TPieceCut::Clusters ? Utf8PointMatches(fd, point) : PlainPointMatches(fd, point);
+TPointShown PointShownByFile(int fd, TPieceCut cut, const TScanPoint& point, std::int64_t most) {
+  return cut == TPieceCut::Clusters ? Utf8PointShown(fd, point, most) : PlainPointShown(fd, point, most);
 }

@@ -361,16 +361,16 @@ TEST_P(ScanPointCheck, HoldsEveryPointOfAScanAndNoOther) {
       const std::size_t stride = 1 + all.Points.size() / 400;
       for (std::size_t i = 0; i < all.Points.size(); i += stride) {
         const TScanPoint& p = all.Points[i];
-        EXPECT_TRUE(PointMatchesFile(fd, TPieceCut::Bytes, p)) << "offset " << p.Offset << " carry " << p.Carry;
+        EXPECT_EQ(PointShownByFile(fd, TPieceCut::Bytes, p), TPointShown::Yes) << "offset " << p.Offset << " carry " << p.Carry;
         TScanPoint moved = p;
         moved.Carry = (p.Carry + 1) % PieceMax;
-        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
+        wrong += (PointShownByFile(fd, TPieceCut::Bytes, moved) == TPointShown::Yes);
         moved = p;
         moved.Tally.LastIsTilde = !p.Tally.LastIsTilde;
-        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
+        wrong += (PointShownByFile(fd, TPieceCut::Bytes, moved) == TPointShown::Yes);
         moved = p;
         moved.Tally.AfterPercent = !p.Tally.AfterPercent;
-        wrong += PointMatchesFile(fd, TPieceCut::Bytes, moved);
+        wrong += (PointShownByFile(fd, TPieceCut::Bytes, moved) == TPointShown::Yes);
       }
       EXPECT_EQ(wrong, 0);
     }
@@ -390,7 +390,7 @@ TEST(ScanPointRead, AFailedReadShowsNoState) {
   EXPECT_FALSE(ScanStateAt(fd, 100, state));
   TScanPoint start;  // what a scan has at the file's start
   start.Offset = 100;
-  EXPECT_FALSE(PointMatchesFile(fd, TPieceCut::Bytes, start));
+  EXPECT_EQ(PointShownByFile(fd, TPieceCut::Bytes, start), TPointShown::No);
   ::close(fd);
 }
 

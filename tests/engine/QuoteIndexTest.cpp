@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/QuoteIndex.h"
 #include "tests/engine/EngineTest.h"
@@ -182,6 +183,38 @@ TEST_P(QuoteIndex, WrittenInTheTickOfTheChangeIsNeitherWrittenNorTrusted) {
   // A stamp whose change came after the scan began (a clock set back) is not trusted either.
   stamp.ChangedNs = now + 1000000000;
   EXPECT_FALSE(index.Open(stamp));
+}
+
+// The bytes this process has read so far, by any call that reads.
+std::int64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A draw from the index of a file whose last record is one line of many megabytes reads a few
+// blocks of the file, not that line back to its start; by either cut (an ASCII line, and a
+// UTF-8 one).
+TEST_P(QuoteIndex, ADrawReadsLittleOfALastRecordOfOneLongLine) {
+  if (BytesRead() < 0) GTEST_SKIP() << "needs /proc/self/io to count the bytes read";
+  for (const std::string& letter : {std::string("x"), std::string("\xD0\xB4")}) {
+    SCOPED_TRACE(letter == "x" ? "ASCII" : "UTF-8");
+    std::int64_t records = 0;
+    std::string bytes = BigQuoteFile(GetParam(), records);
+    for (int i = 0; i < (8 << 20) / static_cast<int>(letter.size()); ++i) bytes += letter;
+    WriteBytes(Path(), bytes);
+    StepPastRacyMargin();
+    TQuoteRecord window;
+    LoadQuoteFile(window, 0);  // counts, and writes the index
+    FreeLineLists();
+    ASSERT_EQ(window.RecordCount, records + 1);
+    const std::int64_t before = BytesRead();
+    EXPECT_EQ(Draw(1, records + 1), std::vector<std::string>{RecordText(1)});
+    EXPECT_LT(BytesRead() - before, std::int64_t{1} << 20);
+  }
 }
 
 TEST_P(QuoteIndex, DamagedOrForeignIndexMeansAScan) {

@@ -100,7 +100,7 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
         point.First = point.First == '~' || point.First == '%' ? point.First : 'a';
       }
       TPieceReader from(fd, {TPieceCut::Clusters, format}, block);
-      if (!PointMatchesFile(fd, TPieceCut::Clusters, point) || !from.SeekTo(point))
+      if (PointShownByFile(fd, TPieceCut::Clusters, point) != TPointShown::Yes || !from.SeekTo(point))
         return "seek to block start " + std::to_string(i);
       if (from.Skip(k).Events(format) != k || !Follows(from, pieces, after[static_cast<std::size_t>(k - 1)]))
         return "event " + std::to_string(k) + " from block start " + std::to_string(i) + (kept ? " as kept" : "");

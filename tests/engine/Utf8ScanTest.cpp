@@ -79,7 +79,7 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   ASSERT_GE(fd, 0);
   TPieceReader reader(fd, Utf8ScanCheck::Clusters);
   const auto seekTo = [&](const TScanPoint& p) {
-    return PointMatchesFile(fd, TPieceCut::Clusters, p) && reader.SeekTo(p);
+    return PointShownByFile(fd, TPieceCut::Clusters, p) == TPointShown::Yes && reader.SeekTo(p);
   };
   TScanPoint point;
   point.Offset = 2 + 254 + 2;  // two bytes into the line's second piece, "\xC3\xA9xyz"
