@@ -16,6 +16,19 @@
 
 namespace {
 int SignatureFd = -1;  // the standard output set aside for the signature
+
+// Whether any byte of `bytes` is above 0x7F, eight at a time.
+bool HasHighByte(std::string_view bytes) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ull) != 0;
+}
 }  // namespace
 
 void ReserveStandardOutput(bool keepForSignature) {
@@ -36,7 +49,7 @@ void ReserveStandardOutput(bool keepForSignature) {
 
 void TSignatureOutput::Line(std::string_view line) {
   if (PastLimit) return;
-  if (LocaleUtf8 && !SignatureUtf8) {
+  if (LocaleUtf8 && !SignatureUtf8 && HasHighByte(line)) {  // ASCII is the same in both
     Converted = AsUtf8(line, false);
     line = Converted;
   }
