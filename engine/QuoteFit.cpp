@@ -49,8 +49,41 @@ TKeptCount KeptFor(const TFileStamp& stamp, std::uint64_t key, std::int64_t coun
 
 bool FitLimitsSet() { return MaxLines > 0 || MaxColumns > 0; }
 
+namespace {
+
+// What the stored bytes of a block tell without measuring: how many lines it stores, the
+// longest in bytes, and whether any holds a TAB.
+struct TStoredMeasure {
+  int Lines = 0;
+  int WidestBytes = 0;
+  bool Tab = false;
+};
+TStoredMeasure StoredMeasure(LineList list) {
+  TStoredMeasure m;
+  for (; list; list = list->next()) {
+    ++m.Lines;
+    m.WidestBytes = std::max<int>(m.WidestBytes, list->length);
+    m.Tab = m.Tab || std::memchr(list->text(), '\t', list->length) != nullptr;
+  }
+  return m;
+}
+
+}  // namespace
+
 bool QuoteFits(LineList quote) {
   if (!quote) return false;
+  // Judged by the stored bytes where they decide. Each stored line shows as one line or more
+  // (wrapped), so more stored lines than MaxLines never fit. Without a TAB a line takes no more
+  // display columns than it has bytes (the control rule only takes away, a wide character is
+  // three bytes or four): when the widest line of either block in bytes neither wraps nor
+  // passes MaxColumns, the record fits.
+  const TStoredMeasure stored = StoredMeasure(quote);
+  if (MaxLines > 0 && stored.Lines > MaxLines) return false;
+  const TStoredMeasure address = StoredMeasure(AddressLines);
+  const int widest = std::max(stored.WidestBytes, address.WidestBytes);
+  if (!stored.Tab && !address.Tab && (WrapWidth <= 0 || stored.WidestBytes <= WrapWidth - SignatureColumns(BoxType, 0)) &&
+      (MaxColumns <= 0 || SignatureColumns(BoxType, widest) <= MaxColumns))
+    return true;
   const TShownLines shown(AddressLines, quote, BoxType);
   int lines = 0;
   shown.ForEachQuoteLine([&](std::string_view, int) { ++lines; });

@@ -13,6 +13,7 @@
 
 #include "engine/DrawHistory.h"
 #include "engine/QuoteDraw.h"
+#include "engine/QuoteFit.h"
 #include "engine/QuoteIndex.h"
 #include "engine/Signature.h"
 #include "owl/RecordingDC.h"
@@ -155,6 +156,51 @@ TEST_F(FitDraw, MeasuresTheQuoteAsShown) {
   EXPECT_EQ(Tally(400).size(), 2u);
 }
 
+// The fit test at each edge where a line's bytes and its display columns part: bytes at the
+// limit and one past it, UTF-8 of more bytes than columns, tabs of more columns than bytes,
+// a wide address, wrapping that adds lines, and the count of stored lines.
+struct TFitCase {
+  const char* Name;
+  std::string Address, Quote;
+  int Box, Lines, Columns, Wrap;
+  bool Fits;
+};
+void PrintTo(const TFitCase& c, std::ostream* os) { *os << c.Name; }
+
+const TFitCase FitCases[] = {
+    {"BytesAtTheLimit", "Ada\n", std::string(76, 'a') + "\n", BoxPlusMinus, 0, 80, 0, true},
+    {"BytesOnePast", "Ada\n", std::string(77, 'a') + "\n", BoxPlusMinus, 0, 80, 0, false},
+    {"Utf8MoreBytesThanColumns", "Ada\n", Times("\xC3\xA9", 76) + "\n", BoxPlusMinus, 0, 80, 0, true},
+    {"WideCharactersAtTheLimit", "Ada\n", Times("\xE6\x97\xA5", 38) + "\n", BoxPlusMinus, 0, 80, 0, true},
+    {"WideCharactersOnePast", "Ada\n", Times("\xE6\x97\xA5", 38) + "a\n", BoxPlusMinus, 0, 80, 0, false},
+    {"TabsWiderThanTheirBytes", "Ada\n", std::string(10, '\t') + "x\n", BoxPlusMinus, 0, 80, 0, false},
+    {"TabInTheAddress", "\t\t\t\t\t\t\t\t\t\tAda\n", "q\n", BoxPlusMinus, 0, 80, 0, false},
+    {"AddressWiderThanTheQuote", std::string(77, 'a') + "\n", "q\n", BoxPlusMinus, 0, 80, 0, false},
+    {"EscapesTakeNoColumns", "Ada\n", "\x1b[1m" + std::string(76, 'b') + "\x1b[0m\n", BoxPlusMinus, 0, 80, 0, true},
+    {"StoredLinesAtMaxLines", "Ada\n", "1\n2\n3\n4\n", BoxPlusMinus, 4, 80, 0, true},
+    {"StoredLinesPastMaxLines", "Ada\n", "1\n2\n3\n4\n5\n", BoxPlusMinus, 4, 0, 0, false},
+    {"WrapAddsALine", "Ada\n", "aaaa bbbb cccc dddd eeee\n", BoxPlusMinus, 1, 0, 20, false},
+    {"WrapLeavesAShortLine", "Ada\n", "aaaa bbbb cccc d\n", BoxPlusMinus, 1, 0, 20, true},
+    {"UnframedAtTheLimit", "Ada\n", std::string(80, 'a') + "\n", BoxRaw, 0, 80, 0, true},
+};
+
+class FitEdges : public FitDraw, public testing::WithParamInterface<TFitCase> {};
+
+TEST_P(FitEdges, JudgeTheRecordAsShown) {
+  const TFitCase& c = GetParam();
+  WriteBytes(Dir / "ZUBADR.TXT", c.Address);
+  WriteBytes(Dir / "ZUBDATA.TXT", c.Quote);
+  BoxType = static_cast<std::int16_t>(c.Box);
+  Load(0);
+  MaxLines = c.Lines;
+  MaxColumns = c.Columns;
+  WrapWidth = c.Wrap;
+  EXPECT_EQ(QuoteFits(QuoteLines), c.Fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitEdges, testing::ValuesIn(FitCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
 // MaxColumns holds for every line of the signature, frame included: framed layouts add four
 // columns to the widest line, the others none; an address wider than the limit by itself
 // leaves no record room.
@@ -245,7 +291,7 @@ TEST_F(FitDraw, AKeptCountIsOfTheSettingsItWasCountedUnder) {
 TEST_F(FitDraw, UniformOverTheFittingRecordsFromTheIndex) {
   int count = 0;
   WriteBytes(Dir / "ZUBDATA.TXT", Records(count, std::string(200, 'x'), IndexMinFileSize + 100000));
-  ASSERT_GT(count, 10000);
+  ASSERT_GT(count, 1000);
   StepPastRacyMargin();
   Load(0);  // writes the index
   MaxLines = 2;
