@@ -32,7 +32,8 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const struct stat& st);
 
-constexpr std::int64_t IndexMinFileSize = std::int64_t{16} << 20;  // smaller files are scanned
+// Smaller files are scanned: below it a scan costs no more than reading an index does.
+constexpr std::int64_t IndexMinFileSize = std::int64_t{512} << 10;
 constexpr std::size_t IndexSpacing = TPieceReader::DefaultBlockSize;  // one point per reading block
 // What the cache may hold of indexes together (the least recently used go first): those of
 // some 500 GB of quote files.

@@ -141,7 +141,7 @@ if [ -d "$SYS" ]; then
   [ -n "$FORTUNE" ] && fortune_r=$(measure "$RUNS" "$dir" "$FORTUNE" "$SYS")
   row "directory $(echo "$files" | wc -l) files" "$(draw_in "$dir" "$SYS" "$RUNS")" "$cat_r" "$cold_r" "$idx_r" \
     "$fortune_r" "- -"
-  echo "(directory: $SYS, $(cat $files | wc -c) bytes; files under 16 MiB are never indexed, so cold and indexed read alike)"
+  echo "(directory: $SYS, $(cat $files | wc -c) bytes; files under 512 KiB are never indexed, and a directory keeps no count of its own)"
 fi
 
 # Quotes that fit a signature: "zub PRINT" with MaxLines=4 and MaxColumns=80 drawing from the
@@ -170,5 +170,5 @@ if [ -n "$FORTUNE" ]; then
     printf '%-22s %12s %18s %8s %10s %12s\n' "$(awk -v b="$bytes" 'BEGIN { if (b >= 1e9) printf "%g GB", b / 1e9; else if (b >= 1e6) printf "%g MB", b / 1e6; else printf "%g KB", b / 1e3 }') file" \
       "${zp% *}" "${fr% *}" "$ratio" "${draw% *}" "$kib"
   done
-  echo "(files under 16 MiB have no index: each draw counts them by a scan, then takes records from its points)"
+  echo "(files under 512 KiB have no index: each draw counts them by a scan, then takes records from its points)"
 fi

@@ -241,7 +241,7 @@ TEST_F(QuoteCache, ForgedIndexWithAValidChecksumDecidesNoDraw) {
     WriteBytes(Cache + "/" + IndexName(), forged.Bytes);
     TQuoteIndexReader passesItsOwnChecks;
     ASSERT_TRUE(passesItsOwnChecks.Open(Stamp()));
-    for (std::int64_t k : {Records - 1, Records / 2 + 3, std::int64_t{700}}) {
+    for (std::int64_t k : {Records - 1, Records / 2 + 3, Records / 3}) {
       std::int64_t count = 0;
       EXPECT_EQ(Draw(k, &count), RecordText(k)) << "record " << k;
       EXPECT_EQ(count, Records);
