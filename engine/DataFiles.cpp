@@ -98,24 +98,29 @@ TLoadResult ReadRecord(const TDataFile& file, TPieceReader& reader, const TQuote
   return AppendLines(reader, lines, true, TShownText(count.Text, count.Rotated));
 }
 
-// One counted quote file as records to draw from.
-class TFileRecords final : public TRecordSource {
+// One opened quote file: its data file, its reader, its quote index, the block starts of its
+// counting scan and its count, as records to draw from. A read that the index placed and the
+// file's bytes do not bear out (the two disagree after all) counts the file again by a scan, as
+// if there were no index, and reads once more.
+class TQuoteFile final : public TRecordSource {
 public:
-  TFileRecords(const TDataFile& file, TPieceReader& reader, TQuoteCount& count, TQuoteIndexReader& index,
-               TScanPoints& points)
-      : File(file), Reader(reader), Count(count), Index(index), Points(points) {}
+  TQuoteFile(const std::string& path, std::int64_t deadline) : Data(path, deadline), Reader(Data.Reader()) {}
+  const TDataFile& File() const { return Data; }
+  // Counts its records (Records), from its index or by a scan.
+  void CountRecords() { Count = ::CountRecords(Reader, Data, Index, Points); }
+
   std::int64_t Records() const override { return Count.Records; }
   bool Read(std::int64_t record, TLineAppender& lines, TLoadResult& result) override {
     bool reached;
-    result = ReadRecord(File, Reader, Count, Index, Points, record, lines, reached);
+    result = ReadRecord(Data, Reader, Count, Index, Points, record, lines, reached);
+    if (reached || !Count.Indexed) return reached;
+    lines.Clear();
+    result = TLoadResult::NoLines;
+    if (!Reader.Rewind()) return false;
+    Count = CountByScan(Reader, Data, Points, StrfileCountBeside(Data));
+    if (record >= Count.Records) return false;
+    result = ReadRecord(Data, Reader, Count, Index, Points, record, lines, reached);
     return reached;
-  }
-  // After a read from the index that could not be reached (the index and the file disagree
-  // after all): counts the file by a scan, as if there were no index, and reads again.
-  bool ReadAfterScan(std::int64_t record, TLineAppender& lines, TLoadResult& result) {
-    if (!Count.Indexed || !Reader.Rewind()) return false;
-    Count = CountByScan(Reader, File, Points, StrfileCountBeside(File));
-    return record < Count.Records && Read(record, lines, result);
   }
   void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
     QuoteText = Count.Text;
@@ -128,12 +133,11 @@ public:
   }
 
 private:
-
-  const TDataFile& File;
-  TPieceReader& Reader;
-  TQuoteCount& Count;
-  TQuoteIndexReader& Index;
-  TScanPoints& Points;
+  TDataFile Data;
+  TPieceReader Reader;
+  TQuoteIndexReader Index;
+  TScanPoints Points;
+  TQuoteCount Count;
 };
 
 // Draws among `source`'s records (at least one) and reads the one chosen; `reached` false
@@ -156,27 +160,16 @@ TLoadResult DrawFrom(TRecordSource& source, const TFileStamp& stamp, bool keepCo
   return drawn.Result;
 }
 
-// One quote file: count, draw, read.
-TLoadResult LoadFromFile(const TDataFile& file, TQuoteRecord& window, std::uint64_t seed, TLineAppender& lines) {
-  TPieceReader reader = file.Reader();
-  TQuoteIndexReader index;
-  TScanPoints points;
-  TQuoteCount count = CountRecords(reader, file, index, points);
-  window.RecordCount = std::max<std::int64_t>(count.Records, 1);
+// One quote file: count, draw, read. The count the window shows is the one the read went by.
+TLoadResult LoadFromFile(TQuoteFile& quotes, TQuoteRecord& window, std::uint64_t seed, TLineAppender& lines) {
+  quotes.CountRecords();
+  window.RecordCount = std::max<std::int64_t>(quotes.Records(), 1);
   window.RecordIndex = 0;
-  if (count.Records == 0) return TLoadResult::NoLines;
+  if (quotes.Records() == 0) return TLoadResult::NoLines;
   bool reached;
-  TFileRecords records(file, reader, count, index, points);
-  const TLoadResult result = DrawFrom(records, StampOf(file.St), true, window, seed, lines, reached);
-  if (reached || !count.Indexed) return result;
-  // The index and the file disagree after all (nothing was read): scan as if there were none.
-  lines.Clear();
-  if (!reader.Rewind()) return TLoadResult::NoLines;
-  count = CountByScan(reader, file, points, StrfileCountBeside(file));
-  window.RecordCount = std::max<std::int64_t>(count.Records, 1);
-  window.RecordIndex = 0;
-  if (count.Records == 0) return TLoadResult::NoLines;
-  return DrawFrom(records, StampOf(file.St), true, window, seed, lines, reached);
+  const TLoadResult result = DrawFrom(quotes, StampOf(quotes.File().St), true, window, seed, lines, reached);
+  window.RecordCount = std::max<std::int64_t>(quotes.Records(), 1);
+  return result;
 }
 
 // The quote files of a directory as one pool of records, numbered file after file. Files that
@@ -189,13 +182,12 @@ public:
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string& name : QuoteDirectoryNames(dir)) {
       std::string path = dir + "/" + name;
-      TDataFile file(path, Deadline);
+      TQuoteFile quotes(path, Deadline);
+      const TDataFile& file = quotes.File();
       if (file.Fd < 0 || !seen.insert({file.St.st_dev, file.St.st_ino}).second || !IsQuoteFileText(file.Fd)) continue;
-      TPieceReader reader = file.Reader();
-      TQuoteIndexReader index;
-      TScanPoints points;
-      const std::int64_t records = CountRecords(reader, file, index, points).Records;
+      quotes.CountRecords();
       if (file.Limit.Error) continue;
+      const std::int64_t records = quotes.Records();
       Members.push_back({std::move(path), name, records});
       Total += records;
       AddToSum(name, StampOf(file.St), records);
@@ -235,9 +227,8 @@ public:
         continue;
       }
       bool reached = false;
-      const bool readThrough = Each(member, [&](TFileRecords& records) {
-        reached = record < records.Records() && records.Read(record, lines, result);
-        if (!reached) reached = records.ReadAfterScan(record, lines, result);
+      const bool readThrough = Each(member, [&](TQuoteFile& quotes) {
+        reached = record < quotes.Records() && quotes.Read(record, lines, result);
       });
       if (readThrough) return reached;
       lines.Clear();
@@ -249,8 +240,8 @@ public:
   void ForEach(TLineAppender& lines, const std::function<void(std::int64_t, TLoadResult)>& each) override {
     std::int64_t first = 0;
     for (const TMember& member : Members) {
-      Each(member, [&](TFileRecords& records) {
-        records.ForEach(lines, [&](std::int64_t record, TLoadResult result) {
+      Each(member, [&](TQuoteFile& quotes) {
+        quotes.ForEach(lines, [&](std::int64_t record, TLoadResult result) {
           if (record < member.Records) each(first + record, result);
         });
       });
@@ -266,16 +257,12 @@ private:
   };
   // Opens and counts the member, and hands its records to `use`; false when it could not be
   // read through.
-  bool Each(const TMember& member, const std::function<void(TFileRecords&)>& use) const {
-    TDataFile file(member.Path, Deadline);
-    if (file.Fd < 0) return false;
-    TPieceReader reader = file.Reader();
-    TQuoteIndexReader index;
-    TScanPoints points;
-    TQuoteCount count = CountRecords(reader, file, index, points);
-    TFileRecords records(file, reader, count, index, points);
-    use(records);
-    return !file.Limit.Error;
+  bool Each(const TMember& member, const std::function<void(TQuoteFile&)>& use) const {
+    TQuoteFile quotes(member.Path, Deadline);
+    if (quotes.File().Fd < 0) return false;
+    quotes.CountRecords();
+    use(quotes);
+    return !quotes.File().Limit.Error;
   }
 
   void AddToSum(const std::string& name, const TFileStamp& stamp, std::int64_t records) {
@@ -379,7 +366,8 @@ TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed) {
   if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return Report(LoadFromDirectory(host, st, window, seed, lines, LoadDeadline()),
                   "holds no quote file with a record of lines");
-  TDataFile file(host, LoadDeadline());
-  if (file.Fd < 0) return {TLoadResult::NoLines, file.Why};
-  return ReportRead(file, LoadFromFile(file, window, seed, lines), lines, "the record drawn holds no lines");
+  TQuoteFile quotes(host, LoadDeadline());
+  if (quotes.File().Fd < 0) return {TLoadResult::NoLines, quotes.File().Why};
+  const TLoadResult result = LoadFromFile(quotes, window, seed, lines);
+  return ReportRead(quotes.File(), result, lines, "the record drawn holds no lines");
 }
