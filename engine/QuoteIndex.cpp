@@ -46,7 +46,7 @@ struct THeader {
   std::int64_t Records;
   std::int64_t Entries;
   std::uint8_t Format;
-  std::uint8_t Text;  // what the loader found of the file's text (0: not looked at)
+  std::uint8_t Text;  // how the loader read the file: its text, looked at or not, and the cut
   std::uint8_t Reserved[6];
   std::uint64_t Checksum;  // of the header before it and of the entries
 };

@@ -68,7 +68,8 @@ public:
   bool Open(const TFileStamp& stamp);
   TRecordFormat Format() const;
   std::int64_t Records() const;
-  // What the loader found of the file's text when it wrote the index (0: not looked at).
+  // How the loader read the file when it wrote the index: whether it looked at the text, what
+  // it found and where the rule cut long lines (QuoteCount.cpp).
   std::uint8_t Text() const;
   // The last point before the `event`-th event of the format (1 for the first), from which a
   // scan reaches it; false when the index cannot give one.
