@@ -64,7 +64,7 @@ TCommandLine ParseCommandLine(int argc, char* argv[]) {
 }
 
 std::string UsageText() {
-  return "Usage: zub [-C DIR | --desktop] [--match WORDS] [AUTO | SILENT | PRINT]\n"
+  return "Usage: zub [-C DIR | --desktop] [--match WORDS] [AUTO | SILENT | PRINT | CHECK]\n"
          "       zub --help | --version\n"
          "\n"
          "Composes a signature from every line of the address file and one quote drawn at\n"
@@ -75,6 +75,8 @@ std::string UsageText() {
          "  SILENT      write the signature file and exit without a word on standard output\n"
          "  PRINT       write the signature to standard output (LF line ends, UTF-8 in a\n"
          "              UTF-8 locale) instead of the signature file, and exit\n"
+         "  CHECK       read ZUB.INI and the files as a run would, write nothing, and print\n"
+         "              each finding (file:line: what) and a summary; status 1 with findings\n"
          "The word may be written in any case; further words are ignored.\n"
          "\n"
          "  -C DIR      work in DIR instead of the current directory\n"
@@ -87,7 +89,8 @@ std::string UsageText() {
          "  -h, --help  show this text\n"
          "  --version   show the version\n"
          "\n"
-         "Exit status: 0 done, 1 a failure (said on standard error or in a box), 2 misuse.\n";
+         "Exit status: 0 done, 1 a failure (said on standard error or in a box) or CHECK's\n"
+         "findings, 2 misuse.\n";
 }
 
 std::string VersionText() { return std::string("zub ") + ZUB_VERSION + "\n"; }

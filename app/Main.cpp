@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/CheckRun.h"
 #include "app/CommandLine.h"
 #include "app/PrintOutput.h"
 #include "app/RunMode.h"
@@ -73,6 +74,15 @@ int OwlMain(int argc, char* argv[]) {
       break;
   }
   RunMode = ParseRunMode(line.ModeArgc, line.ModeArgv);
+  // CHECK writes nothing: the desktop's home is looked at as it is, never made.
+  if (RunMode == RunCheck) {
+    const std::string dir = line.Desktop ? ConfigHomeDir() : line.Dir;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+      std::fprintf(stderr, "zub: %s: %s\n", dir.c_str(), std::strerror(errno));
+      return 2;
+    }
+    return RunFileCheck();
+  }
   if (!EnterWorkDirectory(line)) return line.Desktop ? 1 : 2;
   MatchForRun = line.Match;
 

@@ -17,5 +17,6 @@ std::int16_t ParseRunMode(int argc, char* argv[]) {
   if (std::strcmp(word, "AUTO") == 0) return RunAuto;
   if (std::strcmp(word, "SILENT") == 0) return RunSilent;
   if (std::strcmp(word, "PRINT") == 0) return RunPrint;
+  if (std::strcmp(word, "CHECK") == 0) return RunCheck;
   return RunInteractive;
 }

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-enum : std::int16_t { RunInteractive = 0, RunAuto = 1, RunSilent = 2, RunPrint = 3 };
+enum : std::int16_t { RunInteractive = 0, RunAuto = 1, RunSilent = 2, RunPrint = 3, RunCheck = 4 };
 
 // 0 interactive, 1 "AUTO", 2 "SILENT", 3 "PRINT" (compose as SILENT does, but write the
-// signature to standard output instead of the signature file). Set once by the main
+// signature to standard output instead of the signature file), 4 "CHECK" (say what the
+// settings and the files hold, writing nothing: app/CheckRun.h). Set once by the main
 // function, read by start-up.
 extern std::int16_t RunMode;
 

@@ -59,19 +59,6 @@ TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSepar
   return any ? TLoadResult::Loaded : TLoadResult::NoLines;
 }
 
-// Which text the file holds, found by reading it through once; Ascii (nothing to tell) when
-// the setting says every file is Windows-1252. The reader is back at the start after it.
-TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
-  if (Charset == TCharset::Cp1252) return TTextKind::Ascii;
-  reader.SetRule({TPieceCut::Clusters});
-  reader.Rewind();
-  reader.Watch(&check);  // the count's one pass looks at the text on its way
-  reader.Count();
-  reader.Watch(nullptr);
-  reader.SetRule({PieceCutOf(check.Kind())});
-  reader.Rewind();
-  return check.Kind();
-}
 
 // Reads record `record` of the counted file into `lines`; nothing when it could not be
 // reached (the file changed under the load), and `reached` false.
@@ -329,6 +316,18 @@ TLoadReport ReadAddressLines(const TDataFile& file) {
 }
 
 }  // namespace
+
+TTextKind CheckText(TPieceReader& reader, TTextCheck& check) {
+  if (Charset == TCharset::Cp1252) return TTextKind::Ascii;
+  reader.SetRule({TPieceCut::Clusters});
+  reader.Rewind();
+  reader.Watch(&check);  // the count's one pass looks at the text on its way
+  reader.Count();
+  reader.Watch(nullptr);
+  reader.SetRule({PieceCutOf(check.Kind())});
+  reader.Rewind();
+  return check.Kind();
+}
 
 TLoadResult LoadAddressFile() { return LoadAddressBlock().Result; }
 

@@ -44,5 +44,13 @@ TLoadReport LoadAddressBlock();
 TLoadReport LoadQuoteBlock(TQuoteRecord& window);
 TLoadReport LoadQuoteBlock(TQuoteRecord& window, std::uint64_t seed);
 
+// Which text a data file holds, found by reading it through once (Ascii, nothing to tell,
+// when the Charset setting says every file is Windows-1252); the reader is then at the start
+// with the rule that text is read by.
+class TPieceReader;
+class TTextCheck;
+enum class TTextKind : std::int8_t;
+TTextKind CheckText(TPieceReader& reader, TTextCheck& check);
+
 // The record the draw seeded with `seed` chooses among `count` (at least 1) records.
 std::int64_t DrawRecordIndex(std::uint64_t seed, std::int64_t count);

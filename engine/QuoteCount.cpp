@@ -83,9 +83,10 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd)
 TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(StrfileIndexPath(file.Path)); }
 
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
-                        const TStrfileCount& strfile) {
+                        const TStrfileCount& strfile, bool keepIndex) {
+  // An index not begun writes nothing (not even its directory) and takes no points.
   TQuoteIndexWriter index;
-  index.Begin(StampOf(file.St));
+  if (keepIndex) index.Begin(StampOf(file.St));
   TBothSinks sinks(points, index);
   // The scan reads the whole file: the text check looks at it on the way. While the text is
   // looked at, the file is counted by the cut at clusters a UTF-8 file takes; one that turns
@@ -104,7 +105,7 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   if (count.Text == TTextKind::Cp1252 && looking && (check.Bom() || check.LongLine())) {
     reader.SetRule(count.Rule);
     if (!reader.Rewind()) return count;
-    index.Begin(StampOf(file.St));
+    if (keepIndex) index.Begin(StampOf(file.St));
     points = TScanPoints{};
     tally = ScanWholeFile(reader, file.Fd, file.Limit.Size, nullptr, sinks);
   }

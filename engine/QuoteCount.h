@@ -27,8 +27,9 @@ TStrfileCount StrfileCountBeside(const TDataFile& file);
 
 // Counts the file by a scan from its start, which writes its quote index and notes its block
 // starts in `points`.
+// Without `keepIndex` nothing is written (zub CHECK counts so).
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
-                        const TStrfileCount& strfile);
+                        const TStrfileCount& strfile, bool keepIndex = true);
 // Counts the file from its index when one may be trusted for it, else by CountByScan. A "~"
 // index says nothing of the file's "%" records: beside a strfile index, the file is scanned.
 TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteIndexReader& index, TScanPoints& points);

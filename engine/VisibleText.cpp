@@ -18,6 +18,8 @@ bool AnyControlByte(const char* piece, std::size_t length, bool utf8) {
   return false;
 }
 
+}  // namespace
+
 // The same eight bytes at a time, so that the common piece of plain text passes quickly: a
 // word that may hold a byte below 0x20, a DEL or (in UTF-8) a 0xC2 is looked at byte by byte.
 bool AnyControl(const char* piece, std::size_t length, bool utf8) {
@@ -33,6 +35,8 @@ bool AnyControl(const char* piece, std::size_t length, bool utf8) {
   }
   return AnyControlByte(piece + i, length - i, utf8);
 }
+
+namespace {
 
 // What shows where the character `later` is written over `earlier`: a character underlined
 // (either order) is the character, one written over itself is itself, else the later one.

@@ -22,6 +22,11 @@
 #include <string>
 #include <string_view>
 
+// Whether the `length` bytes at `piece` may hold anything the rule acts on: a control
+// character but TAB and the line feed, DEL, or in UTF-8 text (`utf8`) the lead byte 0xC2 of a C1
+// control; false says for certain that they hold none.
+bool AnyControl(const char* piece, std::size_t length, bool utf8);
+
 class TVisibleText {
 public:
   // For a file of UTF-8 text (`utf8`) or single bytes.

@@ -5,6 +5,8 @@ _zub() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
+  # bash splits "--match=WORDS" at its "=": the words are then "--match", "=" and WORDS.
+  ((COMP_CWORD > 1)) && [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --match ]] && return 0
   case $prev in
     -C)
       compopt -o filenames 2>/dev/null
@@ -16,7 +18,8 @@ _zub() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -C | --match) ((i++)) ;;
+      -C) ((i++)) ;;
+      --match) ((i++)); [[ ${COMP_WORDS[i]} == = ]] && ((i++)) ;;
       -h | --help | --version) return 0 ;;
       --) options=0 ;;
       -?*) ((options)) || return 0 ;;
@@ -26,7 +29,7 @@ _zub() {
   if ((options)) && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-C --desktop --match -h --help --version' -- "$cur")
   elif [[ $cur != -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'AUTO SILENT PRINT' -- "${cur^^}")
+    mapfile -t COMPREPLY < <(compgen -W 'AUTO SILENT PRINT CHECK' -- "${cur^^}")
   fi
   return 0
 }

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <thread>
 
@@ -357,4 +359,66 @@ bool ReplaceFileContent(const std::string& hostPath, std::string_view bytes, TRe
   if (!file.Open(hostPath, temporary)) return false;
   file.Write(bytes);
   return file.Commit();
+}
+
+TSaveProbe ProbeSave(const std::string& hostPath) {
+  TSaveProbe probe;
+  TWritePlace place;
+  if (hostPath.empty()) {
+    probe.Why = "no file is named";
+    return probe;
+  }
+  if (!ResolveWritePlace(hostPath, place)) {
+    probe.Why = SystemReason(errno);
+    return probe;
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } closer{place.DirFd};
+  const std::string path = "/proc/self/fd/" + std::to_string(place.DirFd) + "/" + place.Name;
+  struct stat link;
+  if (lstat(hostPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char dir[PATH_MAX];
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(place.DirFd);
+    const ssize_t n = readlink(fdPath.c_str(), dir, sizeof dir);
+    if (n > 0) probe.Target = std::string(dir, static_cast<std::size_t>(n)) + "/" + place.Name;
+  }
+  struct stat st;
+  probe.Exists = fstatat(place.DirFd, place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!probe.Exists && errno != ENOENT) {
+    probe.Why = SystemReason(errno);
+    return probe;
+  }
+  if (probe.Exists && S_ISDIR(st.st_mode)) probe.Why = SystemReason(EISDIR);
+  else if (probe.Exists && S_ISBLK(st.st_mode)) probe.Why = NotRegularText;
+  else if (probe.Exists && IsReadOnlyAt(place.DirFd, place.Name, st)) probe.Why = SystemReason(EACCES);
+  if (!probe.Why.empty()) return probe;
+  if (probe.Exists && !S_ISREG(st.st_mode)) {
+    probe.Way = TSaveProbe::Through;
+    return probe;
+  }
+  struct statvfs fs;
+  const bool readOnlyFs = fstatvfs(place.DirFd, &fs) == 0 && (fs.f_flag & ST_RDONLY);
+  if (readOnlyFs) {
+    probe.Why = SystemReason(EROFS);
+    return probe;
+  }
+  const bool dirTakesFile = faccessat(place.DirFd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  if (!probe.Exists) {
+    probe.Way = dirTakesFile ? TSaveProbe::Rename : TSaveProbe::Refused;
+    if (!dirTakesFile) probe.Why = SystemReason(errno);
+    return probe;
+  }
+  TFileIdentity identity;
+  const bool taken = identity.Read(place.DirFd, place.Name, path, st) && identity.CanBeTaken();
+  if (taken && dirTakesFile) {
+    probe.Way = TSaveProbe::Rename;
+    return probe;
+  }
+  probe.Way = TSaveProbe::InPlace;
+  probe.Why = st.st_nlink > 1 ? "it has more than one hard link"
+              : !taken        ? "its owner is one you cannot give a file"
+                              : "its directory takes no new file from you";
+  return probe;
 }

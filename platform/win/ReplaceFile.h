@@ -100,6 +100,18 @@ private:
   bool Failed = false;
 };
 
+// Which way a save to `hostPath` would take, found without writing anything (for zub CHECK):
+// refused (and why), written straight through (a pipe or a device), replaced by a rename
+// (also when the file is new), or written in place (and why). The same rules as Open's, short
+// of making the temporary: a directory that refuses one shows only in a save itself.
+struct TSaveProbe {
+  enum TWay { Refused, Through, Rename, InPlace } Way = Refused;
+  bool Exists = false;
+  std::string Target;  // the file finally written, when a link led elsewhere
+  std::string Why;     // why refused, or why in place
+};
+TSaveProbe ProbeSave(const std::string& hostPath);
+
 // Replaces the file's content with `bytes` through TReplaceFile.
 bool ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
                         TReplaceFile::TTemporary temporary = TReplaceFile::TTemporary::Unnamed);

@@ -50,6 +50,8 @@ zub -C alpha -|$options
 zub --desktop p|PRINT
 zub --match x |$modes
 zub --match |
+zub --match = |
+zub --match = x |$modes
 zub AUTO |
 zub AUTO -|
 zub silent a|
