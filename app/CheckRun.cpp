@@ -133,6 +133,7 @@ void CheckKey(TFileSink& sink, std::int64_t line, std::string_view key, std::str
   if (is(FontSizeKey.Name)) return CheckNumber(sink, line, key, value, FontSizeKey.DefaultValue, 0, 0, false);
   for (const TTextSetting& row : TextSettings()) {
     if (!is(row.Name)) continue;
+    if (row.Kind == TTextSetting::TKind::Text) return;  // any text is one
     if (row.Kind == TTextSetting::TKind::Number)
       return CheckNumber(sink, line, key, value, row.Default, row.Min, row.Max, true);
     std::string values;

@@ -65,7 +65,7 @@ struct TCheckCase {
 
 // The clean set every case starts from: it has no finding.
 void WriteCleanSet(const TTempDir& dir) {
-  WriteBytes(dir / "ZUB.INI", "[Config]\r\nBoxType=101\r\n");
+  WriteBytes(dir / "ZUB.INI", "[Config]\r\nBoxType=101\r\nMatch=day\r\n");
   WriteBytes(dir / "ZUBADR.TXT", "Elm Rd.\nBonn\n");
   WriteBytes(dir / "ZUBDATA.TXT", "Good day\n~\nBad day\n");
 }
