@@ -291,7 +291,7 @@ std::string HowRead(const TQuoteCount& count, bool byStrfile) {
   if (count.Rule.Format == TRecordFormat::Percent) {
     how = Quoted(PercentMark) + " records (fortune's), ";
     how += "separated by lines that are exactly " + Quoted(PercentMark);
-    if (byStrfile) how += ", as its strfile index counts them";
+    if (byStrfile) how += ", which its strfile index counts";
   } else {
     how = Quoted(SeparatorMark) + " records, ";
     how += "separated by lines beginning with " + Quoted(SeparatorMark);
