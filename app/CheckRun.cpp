@@ -43,9 +43,16 @@ public:
     ++Findings;
     if (++Shown[{file, kind}] > ShownPerKind) return;
     std::string text = file;
-    if (line > 0) text += ":" + std::to_string(line);
-    text += std::string(": ") + CheckFindingText(kind);
-    if (!detail.empty()) text += (detail[0] == '(' ? " " : ": ") + detail;
+    if (line > 0) {
+      text += ':';
+      text += std::to_string(line);
+    }
+    text += ": ";
+    text += CheckFindingText(kind);
+    if (!detail.empty()) {
+      text += detail[0] == '(' ? " " : ": ";
+      text += detail;
+    }
     Say(text);
   }
   void Note(const std::string& file, const std::string& what) { Say(file + ": " + what); }
