@@ -139,12 +139,18 @@ bool OpenFolder(const std::string& dir, std::string& why, const char* opener) {
     return false;
   }
   if (child == 0) {
-    if (::fork() != 0) ::_exit(0);  // the watcher runs on, adopted by init
+    const pid_t watcher = ::fork();
+    if (watcher != 0) ::_exit(watcher < 0 ? 1 : 0);  // the watcher runs on, adopted by init
     WatchOpener(argv, report);
   }
   ::close(report[1]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ::close(report[0]);
+    why = std::string(opener) + ": could not be started";
+    return false;
   }
   const int code = OpenerExit(report[0]);
   ::close(report[0]);
