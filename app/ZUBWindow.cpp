@@ -111,8 +111,13 @@ void TZUBWindow::ConfigureFirstRun() {
     MessageBox("Sorry, you dont have created\na valid configuration!", "WARNING", MB_ICONSTOP);
     return;
   }
-  // The new settings file gets a preview font that reads well on this screen: a cell of 13
-  // pixels at 96 dots per inch, more on a denser screen.
+  SaveFirstFont();
+}
+
+// The settings file a first configuration made gets a preview font that reads well on this
+// screen: a cell of 13 pixels at 96 dots per inch, more on a denser screen.
+void TZUBWindow::SaveFirstFont() {
+  TApplication* app = GetApplication();
   const int dpi = app ? app->ScreenDpi() : 96;
   SaveFontSettings(FontNameKey.DefaultText, FirstFontCellHeight(dpi));
 }

@@ -60,6 +60,7 @@ private:
   void LoadBlocks(bool address, bool quote);
   bool SettingsFileUsable();
   void ConfigureFirstRun();
+  void SaveFirstFont();
   bool LoadDataAtStartup();
   bool StopTooLarge(int entry);
   void EndFailedAutomaticRun();

@@ -176,11 +176,20 @@ void TZUBWindow::CmPreviewFont() {
 // too, so that putting the files right shows the signature at once.
 void TZUBWindow::CmConfigure() {
   const std::string address = DataPaths[AddressPath], quotes = DataPaths[QuotePath];
+  const bool firstSettings = !SettingsFileExists();
   auto dialog = std::make_unique<TConfigDialog>(this, "OPTDIALOG");
   if (dialog->Execute() != IDOK) {
     // What the Text Options dialog's OK set stands after a Cancel here.
     if (dialog->TextOptionsAccepted) ShowTextOptions(dialog->TextOptionsDataChanged);
     return;
+  }
+  // The settings file this OK made (a first start's configuration cancelled, then done from
+  // the menu) gets the first start's readable font, and the preview shows it at once.
+  if (firstSettings && SettingsFileExists()) {
+    SaveFirstFont();
+    delete DisplayFont;
+    DisplayFont = nullptr;
+    MakeDisplayFont();
   }
   // A text setting that acts on reading, changed through the Text Options button, reads both.
   const bool reread = dialog->TextOptionsDataChanged;

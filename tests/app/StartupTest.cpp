@@ -124,13 +124,23 @@ TEST(Startup, FirstRunIsConfiguredWholeByTheOptionsDialogsOk) {
     script.ExpectBox("Quote File does not exist, please check!\nnone.q: No such file or directory", "none.q",
                      MB_ICONSTOP);
     script.ExpectBox(Warning, "WARNING", MB_ICONSTOP);
-    EXPECT_EQ(RunZub(RunInteractive, [](TZUBWindow& w) {
+    EXPECT_EQ(RunZub(RunInteractive, [&](TZUBWindow& w) {
                 EXPECT_EQ(Charset, TCharset::Auto);  // the defaults, as the warning says
+                EXPECT_FALSE(dir.Exists("ZUB.INI"));
+                // Configured later from the menu, the settings file gets the readable font too,
+                // and the preview is in it at once.
+                ModalScript later;
+                later.Expect(TModalKind::Dialog).Press(IDC_OK);
+                w.SendCommand(CM_CONFIGURE);
+                EXPECT_TRUE(later.Finished());
+                EXPECT_EQ(SettingLine(dir.Read("ZUB.INI"), "FontSize"), "FontSize=13");
+                ASSERT_NE(w.DisplayFont, nullptr);
+                EXPECT_EQ(w.DisplayFont->GetLogFont().lfHeight, 13);
                 w.CloseWindow(0);
               }),
               0);
     EXPECT_TRUE(script.Finished());
-    EXPECT_FALSE(dir.Exists("ZUB.INI"));
+    std::filesystem::remove(dir / "ZUB.INI");
   }
   // The next start is a first start again.
   ModalScript script;
