@@ -1,6 +1,7 @@
 // The composer for every layout and for codes outside 101 to 107: what is drawn and what is
 // saved agree line for line, each layout has its number of lines and its widths, a framed line
-// holds its stored line whole, and the rows kept between paints draw what the composer draws.
+// holds its stored line whole (its tabs as spaces), and the rows kept between paints draw what
+// the composer draws.
 // An input is a layout byte (most values one of the seven, the others any 16-bit code, taken
 // from the next two bytes), a flags byte, then the address text and the quote text, split at
 // the first byte 0x1E, cut into lines as read.
@@ -38,6 +39,18 @@ std::size_t LayoutLines(int box, std::size_t p, std::size_t q) {
 
 bool Framed(int box) { return box == BoxPlusMinus || box == BoxStar || box == BoxTilde || box == BoxPlate; }
 
+// A line as a terminal shows it, and a stored line as a framed layout holds it: each TAB as the
+// spaces to the next multiple of 8 columns, counted from the line's start (single bytes here:
+// a column each).
+std::string TabsAsSpaces(const char* text, std::size_t length) {
+  std::string shown;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != '\t') shown += text[i];
+    else shown.append(8 - shown.size() % 8, ' ');
+  }
+  return shown;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,13 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadBytes(sig) == before, "a signature without a block was saved");
 
   // Drawn: the marker, the layout's lines, the record line one row further down, and under it
-  // the note of a line wider than 80 columns (single bytes here: a column each).
+  // the note of a line wider than 80 columns (single bytes here: a column each, a TAB to the
+  // next multiple of 8).
   std::vector<std::string> drawn;
   if (LeadingNL) drawn.push_back(LeadingBlankMarker);
   drawn.insert(drawn.end(), lines.begin(), lines.end());
   drawn.push_back(RecordLine(window));
   std::size_t widest = 0;
-  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  for (const std::string& line : lines) widest = std::max(widest, TabsAsSpaces(line.data(), line.size()).size());
   const std::string note = WideLineNote(static_cast<int>(widest));
   FUZZ_CHECK(note.empty() == (widest <= 80), "the wide-line note");
   if (!note.empty()) drawn.push_back(note);
@@ -107,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (LineList list : {AddressLines, QuoteLines}) {
       ++i;  // the rule above the block
       for (LineList l = list; l; l = l->next(), ++i)
-        FUZZ_CHECK(lines[i].compare(2, l->length, l->text(), l->length) == 0, "a framed line cut or moved");
+        FUZZ_CHECK(lines[i].substr(2).starts_with(TabsAsSpaces(l->text(), l->length)), "a framed line cut or moved");
     }
   }
   FreeLineLists();
