@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <random>
 
@@ -290,6 +291,26 @@ TEST_F(QuoteCache, KeepsTheIndexesOfEveryFileOfALargePool) {
   EXPECT_EQ(window.RecordCount, 2 * Files);
   ASSERT_EQ(Names(Cache), written);
   for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(inode(written[i]), inodes[i]) << written[i] << " was written again";
+}
+
+// An index read marks itself used by its modification time once the last mark is an hour old,
+// and not more often: what the trimming below goes by, kept at one write an hour.
+TEST_F(QuoteCache, AReadMarksTheIndexUsedOnceAnHour) {
+  Draw(0);  // writes the index
+  const std::string index = Cache + "/" + IndexName();
+  const auto modified = [&] {
+    struct stat st {};
+    stat(index.c_str(), &st);
+    return std::int64_t{st.st_mtim.tv_sec};
+  };
+  const std::int64_t halfAnHourAgo = IndexClockAhead() / 1000000000 - 1800;
+  const std::array<struct timespec, 2> times{{{halfAnHourAgo, 0}, {halfAnHourAgo, 0}}};
+  ASSERT_EQ(utimensat(AT_FDCWD, index.c_str(), times.data(), 0), 0);
+  Draw(1);
+  EXPECT_EQ(modified(), halfAnHourAgo) << "marked again within the hour";
+  IndexClockAheadNs += std::int64_t{3600} * 1000000000;  // an hour on
+  Draw(2);
+  EXPECT_GT(modified(), halfAnHourAgo) << "not marked after the hour";
 }
 
 // Past its bound the cache lets go of the indexes used longest ago; the one just written, the
