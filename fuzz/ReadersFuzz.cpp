@@ -1,8 +1,8 @@
-// The data-file readers against the plain reader: the pieces one by one at any block size,
-// the separator scan and its resumption from a noted block, the text check, each on every
-// instruction set the block scan is built for, the scan in slices side by side, the count by
-// the cut at clusters against the rule's plain reader, and the two loaders on a real file. The
-// first byte of an input chooses the block size and the record to reach.
+// The data-file readers against the plain readers of the rule: the reader by either cut in
+// either format at any block size (its pieces, count, skips and resumptions) and the text
+// check, each on every instruction set the block scan is built for, the scan in slices side by
+// side, and the two loaders on a real file. The first byte of an input chooses the block size
+// and the record to reach.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "engine/TextCharset.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/engine/EngineTest.h"
-#include "tests/engine/Utf8ScanCheck.h"
+#include "tests/engine/ReaderCheck.h"
 
 namespace {
 
@@ -49,44 +49,17 @@ struct TMemoryFile {
   TMemoryFile& operator=(const TMemoryFile&) = delete;
 };
 
-std::string Next(TPieceReader& reader) {
-  char piece[PieceMax];
-  return std::string(piece, reader.NextPiece(piece));
-}
-
-void CheckPieceReader(const std::string& bytes, const TExpected& e, std::size_t block, std::uint8_t pick) {
+// The reader by either cut, in either format, in blocks of `block`, against the plain
+// readers (ReaderCheck.h): some ten events and block starts resumed from, so that small blocks
+// stay quick.
+void CheckReader(const std::string& bytes, std::size_t block) {
   const TMemoryFile file(bytes);
-  const int fd = file.Fd;
-  TPieceReader reader(fd, {}, block);
-
-  for (std::size_t i = 0; i < e.Pieces.size(); ++i)
-    FUZZ_CHECK(Next(reader) == e.Pieces[i], "piece " + std::to_string(i) + " at block " + std::to_string(block));
-  FUZZ_CHECK(Next(reader).empty(), "a piece after the end");
-
-  FUZZ_CHECK(reader.Rewind(), "rewind");
-  TScanPoints points;
-  const auto scan = reader.Count(&points);
-  FUZZ_CHECK(scan.Tildes == static_cast<std::int64_t>(e.AfterSeparator.size()), "separator count");
-  FUZZ_CHECK(scan.AnyPiece == !e.Pieces.empty(), "any piece");
-  FUZZ_CHECK(scan.LastIsTilde == e.LastIsSeparator, "last piece a separator");
-  const TReferenceTally tally = ReferenceTally(e.Pieces);
-  FUZZ_CHECK(scan.Percents == tally.Percents && scan.Closings == tally.Closings, "Percent separator count");
-  FUZZ_CHECK(scan.AfterPercent == tally.AfterPercent, "last piece a Percent separator");
-
-  // Reaching separator k from the start, and from the last block noted before it, as the
-  // quote loader does; the next piece is the one after it.
-  if (e.AfterSeparator.empty()) return;
-  const std::int64_t k = 1 + pick % static_cast<std::int64_t>(e.AfterSeparator.size());
-  const std::size_t after = e.AfterSeparator[static_cast<std::size_t>(k - 1)];
-  const std::string expected = after < e.Pieces.size() ? e.Pieces[after] : "";
-  FUZZ_CHECK(reader.Rewind(), "rewind");
-  FUZZ_CHECK(reader.Skip(k).Tildes == k, "scan to separator " + std::to_string(k));
-  FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k));
-  const TScanPoint* from = points.Before(TRecordFormat::Tilde, k);
-  FUZZ_CHECK(from != nullptr, "a block noted before separator " + std::to_string(k));
-  FUZZ_CHECK(reader.SeekTo(*from), "seek");
-  FUZZ_CHECK(reader.Skip(k).Tildes == k, "resumed scan");
-  FUZZ_CHECK(Next(reader) == expected, "piece after separator " + std::to_string(k) + ", resumed");
+  for (const TPieceCut cut : {TPieceCut::Bytes, TPieceCut::Clusters})
+    for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent}) {
+      const std::string mismatch = ReaderCheck::Mismatch(file.Fd, {cut, format}, block, 10);
+      FUZZ_CHECK(mismatch.empty(), std::string(cut == TPieceCut::Bytes ? "plain" : "UTF-8") + " reader at block " +
+                                       std::to_string(block) + ": " + mismatch);
+    }
 }
 
 // The text check, watching a separator scan in blocks of `block` and fed blocks of it,
@@ -148,16 +121,6 @@ void CheckSlices(const std::string& bytes, std::size_t block, unsigned slices) {
     FUZZ_CHECK(SamePoint(points.Points[i], wholePoints.Points[i]), "block start " + std::to_string(i) + " in slices");
   FUZZ_CHECK(text.Kind() == wholeText.Kind() && text.LongLine() == wholeText.LongLine() && text.Bom() == wholeText.Bom(),
              "the sliced text check");
-}
-
-// The count by the cut at clusters in blocks of `block`, in both formats, against the plain reader,
-// some ten events and block starts resumed from, so that small blocks stay quick.
-void CheckUtf8Scan(const std::string& bytes, std::size_t block) {
-  const TMemoryFile file(bytes);
-  for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent}) {
-    const std::string mismatch = Utf8ScanCheck::Mismatch(file.Fd, block, format, 10);
-    FUZZ_CHECK(mismatch.empty(), "UTF-8 scan at block " + std::to_string(block) + ": " + mismatch);
-  }
 }
 
 void SetPath(int entry, const std::string& path) {
@@ -250,9 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The readers on every instruction set the block scan is built for, the loaders on the best.
   for (const std::int64_t target : BlockScanTargets()) {
     UseBlockScanTarget(target);
-    CheckPieceReader(bytes, e, block, pick);
+    CheckReader(bytes, block);
     CheckText(bytes, block);
-    CheckUtf8Scan(bytes, block);
   }
   UseBlockScanTarget(0);
   CheckSlices(bytes, block, 2 + static_cast<unsigned>(size % 11));

@@ -12,6 +12,7 @@
 #include "engine/Signature.h"
 #include "engine/TextPieces.h"
 #include "tests/engine/EngineTest.h"
+#include "tests/engine/ReaderCheck.h"
 
 namespace {
 
@@ -94,41 +95,16 @@ std::string RandomFortune(std::uint64_t seed, std::size_t lines) {
 
 using PercentScan = TEachInstructionSet;
 
+// The reader in the "%" format, at every block size, against the plain reader (ReaderCheck.h).
 TEST_P(PercentScan, AgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
   const std::string path = dir / "fortunes";
   for (std::uint64_t seed = 0; seed < 8; ++seed) {
-    const std::string bytes = RandomFortune(seed, 3000);
-    WriteBytes(path, bytes);
-    const auto pieces = ReferencePieces(bytes);
-    const TReferenceTally expected = ReferenceTally(pieces);
+    WriteBytes(path, RandomFortune(seed, 3000));
     for (std::size_t block : {1, 2, 3, 64, 255, 256, 4096, 65536}) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
       const int fd = ::open(path.c_str(), O_RDONLY);
-      TPieceReader reader(fd, {}, block);
-      TScanPoints points;
-      const TRecordTally tally =
-          reader.Count(&points);
-      EXPECT_EQ(tally.Tildes, expected.Tildes);
-      EXPECT_EQ(tally.Percents, expected.Percents);
-      EXPECT_EQ(tally.Closings, expected.Closings);
-      // Reaching the k-th closing, from the start and from a point, leaves the reader after it.
-      for (std::size_t k = 1; k <= expected.AfterClosing.size(); k += 1 + expected.AfterClosing.size() / 7) {
-        const auto event = static_cast<std::int64_t>(k);
-        const std::size_t next = expected.AfterClosing[k - 1];
-        const std::string want = next < pieces.size() ? pieces[next] : "";
-        char piece[PieceMax];
-        reader.SetFormat(TRecordFormat::Percent);
-        ASSERT_TRUE(reader.Rewind());
-        ASSERT_EQ(reader.Skip(event).Closings, event);
-        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k;
-        const TScanPoint* from = points.Before(TRecordFormat::Percent, event);
-        ASSERT_NE(from, nullptr);
-        ASSERT_TRUE(reader.SeekTo(*from));
-        ASSERT_EQ(reader.Skip(event).Closings, event);
-        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), want) << "k " << k << " from a point";
-        reader.SetFormat(TRecordFormat::Tilde);
-      }
+      EXPECT_EQ(ReaderCheck::Mismatch(fd, {TPieceCut::Bytes, TRecordFormat::Percent}, block, 7), "")
+          << "seed " << seed << ", block " << block;
       ::close(fd);
     }
   }

@@ -8,6 +8,7 @@
 
 #include "engine/TextPieces.h"
 #include "tests/engine/EngineTest.h"
+#include "tests/engine/ReaderCheck.h"
 
 
 namespace {
@@ -96,65 +97,19 @@ struct TFileFd {
   ~TFileFd() { ::close(Fd); }
 };
 
-std::vector<std::string> AllPieces(TPieceReader& reader) {
-  std::vector<std::string> pieces;
-  char piece[PieceMax];
-  while (const std::size_t n = reader.NextPiece(piece)) pieces.emplace_back(piece, n);
-  return pieces;
-}
-
 using PieceReader = TEachInstructionSet;
 
-TEST_P(PieceReader, BlockScanAgreesWithPlainReaderAtEveryBlockSize) {
+// The reader by the cut after bytes, in the "~" format, at every block size, against the plain
+// reader (ReaderCheck.h).
+TEST_P(PieceReader, AgreesWithPlainReaderAtEveryBlockSize) {
   TTempDir dir;
   const std::string path = dir / "data.txt";
   for (std::uint64_t seed = 0; seed < 8; ++seed) {
-    const std::string bytes = RandomData(seed, seed < 4 ? 1500 : 400, seed < 4);
-    WriteBytes(path, bytes);
-    const auto pieces = ReferencePieces(bytes);
-    std::vector<std::size_t> separatorEnds;  // index of the piece after each separator
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-      if (IsSeparatorPiece(TRecordFormat::Tilde, pieces[i].data(), pieces[i].size())) separatorEnds.push_back(i + 1);
-    const bool lastIsSeparator =
-        !pieces.empty() && IsSeparatorPiece(TRecordFormat::Tilde, pieces.back().data(), pieces.back().size());
-
+    WriteBytes(path, RandomData(seed, seed < 4 ? 1500 : 400, seed < 4));
     for (std::size_t block : {1, 2, 3, 7, 64, 254, 255, 256, 257, 1000, 4096, 1 << 20}) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", block " + std::to_string(block));
       TFileFd file(path);
-      TPieceReader reader(file.Fd, {}, block);
-      EXPECT_EQ(AllPieces(reader), pieces);
-
-      ASSERT_TRUE(reader.Rewind());
-      const auto scan = reader.Count();
-      EXPECT_EQ(scan.Tildes, static_cast<std::int64_t>(separatorEnds.size()));
-      EXPECT_EQ(scan.AnyPiece, !pieces.empty());
-      EXPECT_EQ(scan.LastIsTilde, lastIsSeparator);
-
-      // Skipping to the k-th separator, from the start or from the last block start noted
-      // before it, leaves the reader right after it.
-      ASSERT_TRUE(reader.Rewind());
-      TScanPoints points;
-      reader.Count(&points);
-      EXPECT_GT(points.Size(), 0u);
-      EXPECT_LE(points.Size(), TScanPoints::MaxPoints);
-      const std::size_t step = 1 + separatorEnds.size() / (block < 64 ? 3 : 12);
-      for (std::size_t k = 1; k <= separatorEnds.size(); k += step) {
-        const std::size_t next = separatorEnds[k - 1];
-        const std::string expected = next < pieces.size() ? pieces[next] : "";
-        char piece[PieceMax];
-
-        ASSERT_TRUE(reader.Rewind());
-        const auto skip = reader.Skip(static_cast<std::int64_t>(k));
-        ASSERT_EQ(skip.Tildes, static_cast<std::int64_t>(k));
-        EXPECT_TRUE(skip.LastIsTilde);
-        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k;
-
-        const TScanPoint* from = points.Before(TRecordFormat::Tilde, static_cast<std::int64_t>(k));
-        ASSERT_NE(from, nullptr);
-        ASSERT_TRUE(reader.SeekTo(*from));
-        ASSERT_EQ(reader.Skip(static_cast<std::int64_t>(k)).Tildes, static_cast<std::int64_t>(k));
-        EXPECT_EQ(std::string(piece, reader.NextPiece(piece)), expected) << "k " << k << " from a point";
-      }
+      EXPECT_EQ(ReaderCheck::Mismatch(file.Fd, {}, block, block < 64 ? 3 : 12), "")
+          << "seed " << seed << ", block " << block;
     }
   }
 }

@@ -10,7 +10,7 @@
 
 #include "engine/TextCharset.h"
 #include "tests/engine/EngineTest.h"
-#include "tests/engine/Utf8ScanCheck.h"
+#include "tests/engine/ReaderCheck.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_P(Utf8Readers, ReadAsThePlainReaderAtEveryBlockSize) {
     ASSERT_GE(fd, 0);
     for (const std::size_t block : {1, 3, 64, 255, 256, 257, 4096, 1 << 20})
       for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent})
-        EXPECT_EQ(Utf8ScanCheck::Mismatch(fd, block, format, 30), "")
+        EXPECT_EQ(ReaderCheck::Mismatch(fd, {TPieceCut::Clusters, format}, block, 30), "")
             << "seed " << seed << ", blocks of " << block << (format == TRecordFormat::Percent ? ", %" : ", ~");
     close(fd);
   }

@@ -9,7 +9,7 @@
 #include "engine/QuoteIndex.h"
 #include "engine/TextCharset.h"
 #include "tests/engine/EngineTest.h"
-#include "tests/engine/Utf8ScanCheck.h"
+#include "tests/engine/ReaderCheck.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_P(Utf8Scan, FindsWhatThePieceReaderFinds) {
     ASSERT_GE(fd, 0);
     for (const std::size_t block : {1, 3, 64, 255, 256, 258, 259, 511, 4096})
       for (const TRecordFormat format : {TRecordFormat::Tilde, TRecordFormat::Percent})
-        EXPECT_EQ(Utf8ScanCheck::Mismatch(fd, block, format), "")
+        EXPECT_EQ(ReaderCheck::Mismatch(fd, {TPieceCut::Clusters, format}, block), "")
             << c.Name << ", blocks of " << block << (format == TRecordFormat::Percent ? ", %" : ", ~");
     close(fd);
   }
@@ -77,7 +77,7 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   const std::string bytes = "~\n" + A254 + "\xC3\xA9" + "xyz\n" + std::string(100, 'q') + "\n";
   const int fd = MemoryFile(bytes);
   ASSERT_GE(fd, 0);
-  TPieceReader reader(fd, Utf8ScanCheck::Clusters);
+  TPieceReader reader(fd, ReaderCheck::Clusters);
   const auto seekTo = [&](const TScanPoint& p) {
     return PointShownByFile(fd, TPieceCut::Clusters, p) == TPointShown::Yes && reader.SeekTo(p);
   };
@@ -88,7 +88,7 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   point.Carry = 2;
   point.First = 'a';
   EXPECT_TRUE(seekTo(point));
-  EXPECT_EQ(Utf8ScanCheck::Next(reader), "\xC3\xA9xyz\n");
+  EXPECT_EQ(ReaderCheck::Next(reader), "\xC3\xA9xyz\n");
   point.Carry = 3;  // no piece begins there
   EXPECT_FALSE(seekTo(point));
   point.Carry = 2;
@@ -97,7 +97,7 @@ TEST(Utf8ScanPoint, IsHeldAgainstTheFile) {
   point.Offset = 2 + 10;  // inside the first piece of the line after "~": it comes after a separator
   point.Carry = 10;
   EXPECT_TRUE(seekTo(point));
-  EXPECT_EQ(Utf8ScanCheck::Next(reader), A254);
+  EXPECT_EQ(ReaderCheck::Next(reader), A254);
   close(fd);
 }
 

@@ -1,8 +1,11 @@
-// The count by the cut at clusters held to the rule written the plain way
-// (ReferenceUtf8Pieces): the pieces read from the start, and the count's tally, every event
-// reached from the start, and every block start resumed from, as the count noted it and as the
-// quote index keeps it. Bytes that are no UTF-8, which the rule never reads, hold the count to
-// the pieces read from the start alone. Shared by the engine tests and the readers' fuzz target.
+// The one differential check of the piece reader, for either cut and either record format at
+// any block size, against the rule written the plain way (ReferencePieces for the cut after
+// bytes, ReferenceUtf8Pieces for the cut at clusters): the pieces read from the start, the
+// count's tally and block starts, every event skipped to from the start, from the evenly
+// spread points a load keeps and from every block start as the count noted it and as the
+// quote index keeps it, each followed by the pieces after it. Bytes that are no UTF-8, which
+// the cut at clusters never reads, hold the count to the pieces read from the start alone.
+// Shared by the engine tests and the readers' fuzz target.
 #pragma once
 
 #include <unistd.h>
@@ -17,7 +20,7 @@
 #include "engine/TextPieces.h"
 #include "tests/engine/EngineTest.h"
 
-namespace Utf8ScanCheck {
+namespace ReaderCheck {
 
 inline constexpr TReadingRule Clusters{TPieceCut::Clusters};
 
@@ -43,47 +46,61 @@ inline bool Follows(TPieceReader& reader, const std::vector<std::string>& expect
   return true;
 }
 
-// What differs between the scan of the file `fd` in blocks of `block`, in `format`, and the
+// What differs between the reading of the file `fd` by `rule` in blocks of `block` and the
 // reference; "" when nothing does. Events and block starts are tried from every one, or some
 // `spread` of them spread over the file.
-inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std::size_t spread = 200) {
+inline std::string Mismatch(int fd, TReadingRule rule, std::size_t block, std::size_t spread = 200) {
+  const TRecordFormat format = rule.Format;
   std::string bytes;
   char buffer[65536];
   for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;)
     bytes.append(buffer, static_cast<std::size_t>(n));
   std::vector<std::string> pieces;
   {
-    TPieceReader reader(fd, Clusters);
+    TPieceReader reader(fd, rule, block);
     if (!reader.Rewind()) return "rewind";
     for (std::string piece; !(piece = Next(reader)).empty();) pieces.push_back(piece);
   }
-  if (ReferenceText(bytes).Valid) {
-    const std::vector<std::string> expected = ReferenceUtf8Pieces(bytes);
+  if (rule.Cut == TPieceCut::Bytes || ReferenceText(bytes).Valid) {
+    const std::vector<std::string> expected =
+        rule.Cut == TPieceCut::Bytes ? ReferencePieces(bytes) : ReferenceUtf8Pieces(bytes);
     for (std::size_t i = 0; i < std::max(pieces.size(), expected.size()); ++i)
       if (i >= pieces.size() || i >= expected.size() || pieces[i] != expected[i]) return "piece " + std::to_string(i);
   }
   TRecordTally expected;
-  std::vector<std::size_t> after;  // the piece after each event
+  std::vector<std::size_t> after;     // the piece after each event
+  std::vector<TRecordTally> reached;  // the tally right after each event
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::int64_t before = expected.Events(format);
     Add(expected, pieces[i]);
-    if (expected.Events(format) != before) after.push_back(i + 1);
+    if (expected.Events(format) != before) {
+      after.push_back(i + 1);
+      reached.push_back(expected);
+    }
   }
 
-  TPieceReader scan(fd, {TPieceCut::Clusters, format}, block);
+  TPieceReader scan(fd, rule, block);
   if (!scan.Rewind()) return "rewind";
   TScanPointList points;
   if (!SameTally(scan.Count(&points), expected)) return "tally";
   if (!Next(scan).empty()) return "a piece after the end";
+  TScanPoints keptPoints;
+  if (!scan.Rewind() || !SameTally(scan.Count(&keptPoints), expected)) return "tally, the points kept";
+  if ((keptPoints.Size() == 0) != bytes.empty() || keptPoints.Size() > TScanPoints::MaxPoints) return "points kept";
   for (std::size_t i = 0; i < points.Points.size(); ++i)
     if (points.Points[i].Offset != static_cast<std::int64_t>(i * block) || points.Points[i].Carry >= PieceMax)
       return "block start " + std::to_string(i);
 
   for (std::size_t k = 1; k <= after.size(); k += 1 + after.size() / spread) {
-    TPieceReader from(fd, {TPieceCut::Clusters, format}, block);
-    if (!from.Rewind() || from.Skip(static_cast<std::int64_t>(k)).Events(format) != static_cast<std::int64_t>(k) ||
-        !Follows(from, pieces, after[k - 1]))
+    const auto event = static_cast<std::int64_t>(k);
+    TPieceReader from(fd, rule, block);
+    if (!from.Rewind() || !SameTally(from.Skip(event), reached[k - 1]) || !Follows(from, pieces, after[k - 1]))
       return "event " + std::to_string(k) + " from the start";
+    // From the last point kept before it, as a load without an index resumes.
+    const TScanPoint* kept = keptPoints.Before(format, event);
+    if (!kept || kept->Tally.Events(format) >= event || !from.SeekTo(*kept) ||
+        !SameTally(from.Skip(event), reached[k - 1]) || !Follows(from, pieces, after[k - 1]))
+      return "event " + std::to_string(k) + " from a point kept";
   }
   // From block starts to the next event, the point as noted and as the index keeps it.
   const std::size_t stride = 1 + points.Points.size() / spread;
@@ -99,8 +116,8 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
         point.Tally.Percents = 0;
         point.First = point.First == '~' || point.First == '%' ? point.First : 'a';
       }
-      TPieceReader from(fd, {TPieceCut::Clusters, format}, block);
-      if (PointShownByFile(fd, TPieceCut::Clusters, point) != TPointShown::Yes || !from.SeekTo(point))
+      TPieceReader from(fd, rule, block);
+      if (PointShownByFile(fd, rule.Cut, point) != TPointShown::Yes || !from.SeekTo(point))
         return "seek to block start " + std::to_string(i);
       if (from.Skip(k).Events(format) != k || !Follows(from, pieces, after[static_cast<std::size_t>(k - 1)]))
         return "event " + std::to_string(k) + " from block start " + std::to_string(i) + (kept ? " as kept" : "");
@@ -109,4 +126,4 @@ inline std::string Mismatch(int fd, std::size_t block, TRecordFormat format, std
   return "";
 }
 
-}  // namespace Utf8ScanCheck
+}  // namespace ReaderCheck
