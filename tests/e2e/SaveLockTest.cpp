@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Confinement.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -193,6 +194,24 @@ TEST(InPlaceRefusal, AFileChangedByOtherHandsUnderTheSaveIsLeftToThem) {
   EXPECT_EQ(r.Err, "zub: " + scene.Sig + "\nzub: Cant write to output file!\nzub: " + scene.Sig +
                        ": File changed during the save\n");
   EXPECT_EQ(ReadBytes(scene.Sig), scene.Old + "x");
+}
+
+TEST(InPlaceRefusal, AFileItsUserMayWriteButNotReadIsRefusedSinceItCouldNotBePutBack) {
+  const TLinkedScene scene;
+  chmod(scene.Dir.Path.c_str(), 0755);
+  ASSERT_EQ(chown(scene.Sig.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  chmod(scene.Sig.c_str(), 0200);
+  const TReachableProgram program(Program);
+  const std::string expected = "zub: " + scene.Sig + "\nzub: Cant write to output file!\nzub: " + scene.Sig +
+                               ": Permission denied\n";
+  // Run by the file's owner (nobody, as root): root could read it whatever its mode.
+  const int status = RunUnprivilegedFor([&] {
+    const TRunResult r = RunProgram(program.Path, {"SILENT"}, scene.Runs[0]);
+    return r.Status == 1 && r.Err == expected ? 0 : r.Status == 0 ? 2 : 3;
+  });
+  EXPECT_EQ(status, 0) << "2: it saved; 3: another status or message";
+  chmod(scene.Sig.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(scene.Sig), scene.Old);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include "win/RunTime.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -117,6 +120,40 @@ TEST(RunTime, CreateFileReadWrite) {
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(CreateFileReadWrite(""), -1);
   EXPECT_EQ(CloseFile(-1), -1);
+}
+
+// The options dialog makes a missing signature file and checks that it may be written: through
+// another user's link in a shared sticky directory neither may happen, as no save follows it.
+TEST(RunTime, AnotherUsersLinkInASharedDirectoryIsNeitherMadeThroughNorWritable) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user's can be made only by root";
+  uid_t other = 4000;
+  while (getpwuid(other)) ++other;
+  TTempDir dir;
+  fs::create_directory(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms(01777));
+  fs::create_directory(dir / "private");
+  WriteBytes(dir / "private/notes.txt", "notes");
+  const std::string dangling = dir / "shared/new.txt", existing = dir / "shared/notes.txt";
+  fs::create_symlink(dir / "private/made.txt", dangling);
+  fs::create_symlink(dir / "private/notes.txt", existing);
+  for (const std::string& link : {dangling, existing}) ASSERT_EQ(lchown(link.c_str(), other, other), 0);
+
+  errno = 0;
+  EXPECT_EQ(CreateFileReadWrite(dangling.c_str()), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(fs::exists(dir / "private/made.txt"));
+  EXPECT_EQ(FileAccess(existing.c_str(), ACCESS_EXISTS), 0);
+  errno = 0;
+  EXPECT_EQ(FileAccess(existing.c_str(), ACCESS_WRITE), -1);
+  EXPECT_EQ(errno, EACCES);
+
+  // The same links, once they are the directory owner's (root's here), are followed.
+  for (const std::string& link : {dangling, existing}) ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
+  const int fd = CreateFileReadWrite(dangling.c_str());
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(CloseFile(fd), 0);
+  EXPECT_TRUE(fs::exists(dir / "private/made.txt"));
+  EXPECT_EQ(FileAccess(existing.c_str(), ACCESS_WRITE), 0);
 }
 
 }  // namespace
