@@ -353,7 +353,7 @@ TQuoteCheck CheckQuoteFile(const TDataFile& file, TCheckSink& sink) {
   TQuoteCheck result;
   reader.SetRule(count.Rule);
   if (!reader.Rewind()) return result;
-  sink.Note(HowRead(count, strfile && *strfile == count.Records && count.Rule.Format == TRecordFormat::Percent));
+  sink.Note(HowRead(count, strfile && strfile->Records == count.Records && count.Rule.Format == TRecordFormat::Percent));
   TLineWalk lines(sink, count.Text);
   TRecordWalk records(sink, count);
   const TRecordTally tally = WalkPieces(reader, count.Rule, lines, &records);

@@ -36,13 +36,13 @@ bool TextFromByte(std::uint8_t byte, TQuoteCount& count) {
 // index beside it counts as many records as the file has in the "%" format, which makes it a
 // "%" file whatever its "~" lines.
 TRecordFormat FileFormat(const TRecordTally& tally, const TStrfileCount& strfile) {
-  if (strfile && *strfile == tally.Records(TRecordFormat::Percent)) return TRecordFormat::Percent;
+  if (strfile && strfile->Records == tally.Records(TRecordFormat::Percent)) return TRecordFormat::Percent;
   return tally.Format();
 }
 
 // Whether the strfile index beside a "%" file counts its records and says they are rotated.
-bool RotatedByStrfile(const TDataFile& file, const TQuoteCount& count) {
-  return count.Rule.Format == TRecordFormat::Percent && StrfileRotated(StrfileIndexPath(file.Path), count.Records);
+bool RotatedByStrfile(const TStrfileCount& strfile, const TQuoteCount& count) {
+  return count.Rule.Format == TRecordFormat::Percent && strfile && strfile->Rotated && strfile->Records == count.Records;
 }
 
 // Both sinks of the counting scan at once.
@@ -80,7 +80,7 @@ bool IndexAgreesWithFile(TQuoteIndexReader& index, TPieceReader& reader, int fd)
 
 }  // namespace
 
-TStrfileCount StrfileCountBeside(const TDataFile& file) { return StrfileRecordCount(StrfileIndexPath(file.Path)); }
+TStrfileCount StrfileCountBeside(const TDataFile& file) { return ReadStrfileHeader(StrfileIndexPath(file.Path)); }
 
 TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints& points,
                         const TStrfileCount& strfile, bool keepIndex) {
@@ -112,7 +112,7 @@ TQuoteCount CountByScan(TPieceReader& reader, const TDataFile& file, TScanPoints
   reader.SetRule(count.Rule);
   count.Rule.Format = FileFormat(tally, strfile);
   count.Records = tally.Records(count.Rule.Format);
-  count.Rotated = RotatedByStrfile(file, count);
+  count.Rotated = RotatedByStrfile(strfile, count);
   // The index keeps one count per point, that of the format the pieces tell; a "%" file by its
   // strfile index alone is scanned each time.
   struct stat after;
@@ -128,7 +128,7 @@ TQuoteCount CountRecords(TPieceReader& reader, const TDataFile& file, TQuoteInde
     if (TextFromByte(index.Text(), count)) {
       reader.SetRule(count.Rule);
       if (IndexAgreesWithFile(index, reader, file.Fd)) {
-        count.Rotated = RotatedByStrfile(file, count);
+        count.Rotated = RotatedByStrfile(strfile, count);
         return count;
       }
     }

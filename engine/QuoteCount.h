@@ -7,6 +7,7 @@
 
 #include "engine/DataFile.h"
 #include "engine/QuoteIndex.h"
+#include "engine/StrfileIndex.h"
 #include "engine/TextCharset.h"
 #include "engine/TextPieces.h"
 
@@ -21,8 +22,9 @@ struct TQuoteCount {
   bool Rotated = false;  // a "%" file whose strfile index says its texts are rotated
 };
 
-// The record count of a valid strfile index beside the file (StrfileIndex.h), if there is one.
-using TStrfileCount = std::optional<std::int64_t>;
+// The header of a valid strfile index beside the file (StrfileIndex.h), if there is one: its
+// record count and whether it says the texts are rotated, read once per count.
+using TStrfileCount = std::optional<TStrfileHeader>;
 TStrfileCount StrfileCountBeside(const TDataFile& file);
 
 // Counts the file by a scan from its start, which writes its quote index and notes its block

@@ -46,17 +46,6 @@ std::optional<TStrfileHeader> ReadStrfileHeader(const std::string& datPath) {
   return TStrfileHeader{std::int64_t{records}, (flags & StrfileRotatedFlag) != 0};
 }
 
-std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath) {
-  const std::optional<TStrfileHeader> header = ReadStrfileHeader(datPath);
-  if (!header) return std::nullopt;
-  return header->Records;
-}
-
-bool StrfileRotated(const std::string& datPath, std::int64_t records) {
-  const std::optional<TStrfileHeader> header = ReadStrfileHeader(datPath);
-  return header && header->Rotated && header->Records == records;
-}
-
 void RotateLetters(char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     const char c = bytes[i];

@@ -36,11 +36,6 @@ std::string StrfileIndexPath(const std::string& path);
 // The header of the strfile index at `datPath` when it is valid and made for "%" separators;
 // nothing otherwise.
 std::optional<TStrfileHeader> ReadStrfileHeader(const std::string& datPath);
-// Its record count.
-std::optional<std::int64_t> StrfileRecordCount(const std::string& datPath);
-// Whether the index at `datPath` is valid, counts `records` records and says their texts are
-// rotated.
-bool StrfileRotated(const std::string& datPath, std::int64_t records);
 
 // Rotates the letters A to Z and a to z of `bytes` by 13 places, as strfile rotates a
 // collection's texts (and so rotates them back); every other byte stays.
