@@ -34,6 +34,7 @@ protected:
     Controls = TControls::Clean;
     SetQuoteIndexDirectory(nullptr);
     SetDrawHistoryDirectory(nullptr);
+    RealIndexClock();
     TEngineTest::TearDown();
   }
   void Load(std::uint64_t seed) {
@@ -206,6 +207,35 @@ TEST_F(MatchDraw, UniformOverTheMatchingRecords) {
         EXPECT_EQ(RecordLine(Window), "    < ... selected record " + std::to_string(Window.RecordIndex + 1) + " from 60 (" +
                                           std::to_string(expected.size()) + " match) ... >");
       }
+}
+
+// A file large enough for an index: the first draw with the words counts the records that hold
+// them in one pass and keeps the count; later draws take records from the index until one
+// matches, uniformly over the file's tenths (each holds as many matching records).
+TEST_F(MatchDraw, UniformOverTheMatchingRecordsFromTheIndex) {
+  std::string quotes;
+  int count = 0;
+  for (; static_cast<std::int64_t>(quotes.size()) < IndexMinFileSize + 100000; ++count)
+    quotes += (count > 0 ? "~\nr" : "r") + std::to_string(count) + (count % 5 == 0 ? " Apple " : " pear ") +
+              std::string(200, 'x') + "\n";
+  WriteBytes(Dir / "ZUBDATA.TXT", quotes);
+  StepPastRacyMargin();
+  Load(0);  // writes the index
+  Match = "apple";
+  for (const int noRepeat : {0, 3}) {
+    SCOPED_TRACE("NoRepeat=" + std::to_string(noRepeat));
+    NoRepeat = noRepeat;
+    Load(1);  // counts the matching records (once), and keeps the count
+    const std::int64_t matching = (count + 4) / 5;
+    EXPECT_EQ(Window.Fitting, matching);
+    std::map<std::int64_t, int> tenths;
+    for (const auto& [record, times] : Tally(2000, 100)) {
+      ASSERT_EQ(record % 5, 0) << record;
+      tenths[record * 10 / count] += times;
+    }
+    ExpectUniform(tenths, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(Window.Fitting, matching);
+  }
 }
 
 // No record holds the words: every record may come, and the preview and AUTO say why; some
