@@ -69,8 +69,27 @@ wait_sent() {  # what COUNT
   done
   sleep 0.2  # the stand-in has the whole message once it ends
 }
-client() { tmux -S "$sock" new-session -d -s zub -x 160 -y 50 "$*"; }
-end_client() { tmux -S "$sock" kill-session -t zub 2>/dev/null || true; }
+# One tmux server for the whole test, kept by a session of its own, so that a client's session
+# ending never races the next one's start.
+tmux -S "$sock" new-session -d -s keep "sleep 600"
+client() { tmux -S "$sock" new-session -d -s zub -x 160 -y 50 "$*" || fail "tmux could not start: $*"; }
+# Types an aerc command as a user does: the line, seen on the screen, then Enter, taken once
+# the line is gone from the screen (keys sent faster than aerc reads them can be lost).
+command_line() {  # what TEXT
+  tmux -S "$sock" send-keys -t zub -l "$2"
+  wait_for "$1" "$2" || return 1
+  tmux -S "$sock" send-keys -t zub Enter
+  i=0
+  while tmux -S "$sock" capture-pane -p -t zub 2>/dev/null | grep -qF -- "$2"; do
+    i=$((i + 1))
+    [ "$i" -le 100 ] || { fail "$1: \"$2\" was never taken"; return 1; }
+    sleep 0.1
+  done
+}
+end_client() {
+  tmux -S "$sock" kill-session -t zub 2>/dev/null || true
+  while tmux -S "$sock" has-session -t zub 2>/dev/null; do sleep 0.1; done
+}
 
 # ---- neomutt: the send-hooks as the README writes them; a message to each identity ----
 hooks=$(section | grep '^send-hook ')
@@ -115,8 +134,8 @@ if command -v aerc >/dev/null 2>&1; then
   n=0
   for id in work home; do
     wait_for "aerc" "Connected" || break
-    tmux -S "$sock" send-keys -t zub ":change-tab $id" Enter
-    tmux -S "$sock" send-keys -t zub ":compose -H 'To: someone@example.net' -H 'Subject: Hello $id'" Enter
+    command_line "aerc, $id" ":change-tab $id" || break
+    command_line "aerc, $id" ":compose -H 'To: someone@example.net' -H 'Subject: Hello $id'" || break
     wait_for "aerc, $id" "Send this email?" || break
     tmux -S "$sock" send-keys -t zub y
     n=$((n + 1))
