@@ -35,9 +35,8 @@
 namespace {
 
 // Appends the pieces that follow as lines, as they will be shown (ShownText.h); stops at the
-// end of the data, or, when
-// `toSeparator`, after the next separator (which is not stored, and is told from the bytes as
-// they are, as the counting scan tells it). A fortune record may follow further separators
+// end of the data, or, when `toSeparator`, after the next separator (which is not stored, and
+// is told from the bytes as they are, as the counting scan tells it). A fortune record may follow further separators
 // (records without lines, which are no records): those are passed over first. A block that
 // passes the limit is not read further and leaves the list empty.
 TLoadResult AppendLines(TPieceReader& reader, TLineAppender& lines, bool toSeparator, TShownText shown) {
