@@ -183,7 +183,8 @@ void TPieceReader::PassMark() {
   }
 }
 
-std::size_t TPieceReader::ReadyPiece() const {
+// Inlined, as Take is: the careful scan takes every piece of a "%" skip through them.
+[[gnu::always_inline]] inline std::size_t TPieceReader::ReadyPiece() const {
   const char* p = Buf.get() + Pos;
   const std::size_t avail = End - Pos;
   if (avail == 0) return 0;
@@ -194,7 +195,7 @@ std::size_t TPieceReader::ReadyPiece() const {
   return ReadRule.CutLength({p, lineEnd ? static_cast<std::size_t>(lineEnd - p) : avail});
 }
 
-std::size_t TPieceReader::Take(char* piece) {
+[[gnu::always_inline]] inline std::size_t TPieceReader::Take(char* piece) {
   const std::size_t n = ReadyPiece();
   if (n == 0) return 0;
   const char* p = Buf.get() + Pos;
@@ -380,24 +381,32 @@ bool TPieceReader::SeekTo(const TScanPoint& point) {
   NextOffset = point.Offset;
   MarkAhead = false;
   // The piece the point continues, back to its start: its bytes are the buffer's first.
-  if (point.Carry > 0) {
-    if (point.Carry >= PieceMax) return false;
+  if (point.Carry >= PieceMax) return false;
+  if (point.Carry > 0 && ReadRule.Cut == TPieceCut::Bytes) {
+    // By the cut after bytes the piece ends where its length and its first character say,
+    // which the point gives: a stand-in of them serves, and no byte is read for it. (The piece
+    // goes before the event a draw skips to, and is never handed out.)
+    Pos = Front - point.Carry;
+    std::memset(Buf.get() + Pos, OtherClass, point.Carry);
+    Buf[Pos] = static_cast<char>(point.First);
+  } else if (point.Carry > 0) {
     std::int64_t back = std::min<std::int64_t>(point.Offset, static_cast<std::int64_t>(point.Carry) + 64);
-    std::vector<char> bytes;
+    std::vector<char> more;  // for a piece among more carriage returns than the room holds
     for (;;) {
       const std::int64_t from = point.Offset - back;
-      bytes.resize(static_cast<std::size_t>(back));
-      if (ReadFullAt(Fd, bytes.data(), bytes.size(), static_cast<off_t>(from)) != back) return false;
-      std::size_t chars = 0, at = bytes.size();
+      const auto size = static_cast<std::size_t>(back);
+      char* const bytes = size <= Front ? Buf.get() + Front - size : (more.resize(size), more.data());
+      if (ReadFullAt(Fd, bytes, size, static_cast<off_t>(from)) != back) return false;
+      std::size_t chars = 0, at = size;
       while (at > 0 && chars < point.Carry) {
         const char c = bytes[--at];
         if (c == '\n' || c == CtrlZ) return false;
         if (c != '\r') ++chars;
       }
       if (chars == point.Carry) {
-        const std::size_t n = DropCarriageReturns(bytes.data() + at, bytes.size() - at);
+        const std::size_t n = DropCarriageReturns(bytes + at, size - at);
         Pos = Front - n;
-        std::memcpy(Buf.get() + Pos, bytes.data() + at, n);
+        std::memmove(Buf.get() + Pos, bytes + at, n);
         MarkAhead = ReadRule.SkipsMark() && from + static_cast<std::int64_t>(at) == 0;
         break;
       }

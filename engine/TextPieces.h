@@ -149,9 +149,11 @@ public:
   // Goes back to the start of the file; false when the file cannot seek.
   bool Rewind() { return SeekTo(TScanPoint{}); }
   // Goes to a block start noted by a scan of this file by the same rule, for a scan that goes
-  // on from there: the piece the point continues is read again from its start, which lies
-  // Carry characters before it. False when the file's bytes there show no such piece (a line
-  // feed or a Ctrl-Z among them), when they cannot be read, or when the file cannot seek.
+  // on from there (the point held against the file first, ScanPointCheck.h). By the cut at
+  // clusters the piece the point continues is read again from its start, Carry characters
+  // before it; false when the bytes there show no such piece (a line feed or a Ctrl-Z among
+  // them) or cannot be read. By the cut after bytes its length and first character's class,
+  // which the point gives, stand for it. False too when the file cannot seek.
   bool SeekTo(const TScanPoint& point);
 
 private:
