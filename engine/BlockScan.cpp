@@ -183,7 +183,9 @@ HWY_INLINE void Scan(const std::uint8_t* s, std::size_t n, const std::uint8_t* p
   for (std::size_t off = 0; off < n; off += Chunk) {
     const std::size_t valid = std::min(Chunk, n - off);
     const bool staged = off < Behind || off + Chunk + Ahead > n;
-    const bool textStaged = Text && (off < textFrom + Behind || off + Chunk + Ahead > n);
+    // The UTF-8 check's staging: the chunk where its bytes begin and the one after it, which
+    // looks back into it; the chunks before those it skips.
+    const bool textStaged = Text && ((off + Chunk > textFrom && off < textFrom + Behind) || off + Chunk + Ahead > n);
     const std::uint8_t* pp = s + off;
     const std::uint8_t* tp = s + off;
     if (staged) {
