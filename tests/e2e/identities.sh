@@ -38,7 +38,7 @@ ln -s "$zub" "$bin/zub"
 printf '#!/bin/sh\nn=$(ls "%s" | wc -l)\ncat >"%s/mail$n"\n' "$out" "$out" >"$bin/sendmail"
 chmod +x "$bin/sendmail"
 
-session() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" TERM=xterm LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" "$@"; }
+session() { env -i HOME="$home" TMPDIR="$tmp" PATH="$bin:/usr/bin:/bin" TERM=xterm LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" "$@"; }
 
 # The signature of identity ID in FILE: its address, no other identity's, and for work a
 # quote holding the word.
@@ -101,7 +101,7 @@ hooks=$(section | grep '^send-hook ')
 } >"$home/.muttrc"
 n=0
 for to in boss@work.example friend@example.net; do
-  client "$(command -v env) -i HOME=$home PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 neomutt -s Hello $to"
+  client "$(command -v env) -i HOME=$home TMPDIR=$tmp PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 neomutt -s Hello $to"
   if wait_for "neomutt to $to" "To: $to"; then
     tmux -S "$sock" send-keys -t zub Enter
     wait_for "neomutt to $to" "Subject: Hello" && tmux -S "$sock" send-keys -t zub Enter
@@ -130,7 +130,7 @@ if command -v aerc >/dev/null 2>&1; then
   done >"$home/.config/aerc/accounts.conf"
   chmod 600 "$home/.config/aerc/accounts.conf"
   printf '[compose]\neditor=true\n' >"$home/.config/aerc/aerc.conf"
-  client "$(command -v env) -i HOME=$home PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 XDG_RUNTIME_DIR=$home/run aerc"
+  client "$(command -v env) -i HOME=$home TMPDIR=$tmp PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 XDG_RUNTIME_DIR=$home/run aerc"
   n=0
   for id in work home; do
     wait_for "aerc" "Connected" || break
@@ -167,7 +167,7 @@ if command -v tin >/dev/null 2>&1; then
   } >"$home/.tin/tinrc"
   printf '%s\n' "$tin_lines" | sed -n '/^scope=/,$p' >"$home/.tin/attributes"
   grep -q '^scope=comp\.os\.linux' "$home/.tin/attributes" || fail "the README's tin recipe names no group for work"
-  client "$(command -v env) -i HOME=$home PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 EDITOR=true TIN_LIBDIR=$lib TIN_SPOOLDIR=$spool tin"
+  client "$(command -v env) -i HOME=$home TMPDIR=$tmp PATH=$bin:/usr/bin:/bin TERM=xterm LANG=C.UTF-8 EDITOR=true TIN_LIBDIR=$lib TIN_SPOOLDIR=$spool tin"
   n=0
   for group in comp.os.linux.misc rec.gardens; do
     wait_for "tin" "Group Selection" || break
