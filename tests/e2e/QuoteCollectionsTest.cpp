@@ -17,6 +17,8 @@ const std::string Program = ZUB_PROGRAM;
 // is past the margin its times need before an index of it is trusted, without a wait.
 const std::string ClockShim = "LD_PRELOAD=" ZUB_CLOCK_SHIM;
 const std::string ClockAhead = "ZUB_CLOCK_AHEAD_NS=3000000000";
+// A preloaded library comes before the sanitizers' runtime in a sanitized build.
+const std::string PreloadUnderSanitizers = "ASAN_OPTIONS=verify_asan_link_order=0";
 
 void WriteSetup(const TTempDir& dir, const std::string& quoteData) {
   WriteBytes(dir / "ZUB.INI", "[Config]\r\nAdressData=ZUBADR.TXT\r\nQuoteData=" + quoteData +
@@ -97,7 +99,7 @@ TEST(QuoteCollections, IndexOfAKilledRunLeavesNoTemporaryAfterTheNextRun) {
     if (std::string(call) == "renameat") {
       EXPECT_EQ(names().size(), 1u) << "a named temporary, about to be renamed";
     }
-    const TRunResult next = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cacheHome, ClockShim, ClockAhead});
+    const TRunResult next = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cacheHome, ClockShim, ClockAhead, PreloadUnderSanitizers});
     ASSERT_EQ(next.Status, 0) << next.Err;
     const auto left = names();
     ASSERT_EQ(left.size(), 1u);
@@ -116,7 +118,7 @@ TEST(QuoteCollections, LargeFileIsIndexedInTheCacheHome) {
   WriteBytes(dir / "big", bytes);
   // An index is trusted only when its scan began clearly after the file's last change.
   const std::string cache = dir / "cache";
-  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cache, ClockShim, ClockAhead});
+  TRunResult r = RunProgram(Program, {"SILENT"}, dir.Path.string(), {"XDG_CACHE_HOME=" + cache, ClockShim, ClockAhead, PreloadUnderSanitizers});
   ASSERT_EQ(r.Status, 0) << r.Err;
   std::vector<std::filesystem::path> indexes;
   for (const auto& e : std::filesystem::directory_iterator(cache + "/zub")) indexes.push_back(e.path());
