@@ -189,7 +189,10 @@ void TPieceReader::PassMark() {
   const std::size_t avail = End - Pos;
   if (avail == 0) return 0;
   if (const char* lf = FindByte(p, '\n', std::min(avail, PieceMax))) return static_cast<std::size_t>(lf - p) + 1;
-  const char* lineEnd = avail > PieceMax ? FindByte(p + PieceMax, '\n', avail - PieceMax) : nullptr;
+  // The cut looks at most PieceMax + 64 bytes into the line: a line end further on changes nothing,
+  // and looking for it in every piece of a long line would read the rest of the block each time.
+  const char* lineEnd =
+      avail > PieceMax ? FindByte(p + PieceMax, '\n', std::min(avail, PieceMax + 64) - PieceMax) : nullptr;
   const std::size_t need = ReadRule.Cut == TPieceCut::Bytes ? PieceMax : PieceMax + Lookahead;
   if (avail < need && !lineEnd && !(Ended && !Stopped)) return 0;
   return ReadRule.CutLength({p, lineEnd ? static_cast<std::size_t>(lineEnd - p) : avail});
